@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: BSL-1.0
+// Guarded, host-neutral access to the one plug-in that a host binding drives.
+#pragma once
+
+#include "Plugin.hpp"
+
+namespace PlugKit {
+
+class PluginExporter {
+public:
+    // Creates the plug-in from nextBufferSize / nextSampleRate and lets it
+    // describe its audio ports and parameters.
+    PluginExporter();
+    ~PluginExporter();
+
+    PluginExporter(const PluginExporter&) = delete;
+    PluginExporter& operator=(const PluginExporter&) = delete;
+
+    const char* getName() const noexcept;
+    const char* getDescription() const noexcept;
+    const char* getMaker() const noexcept;
+    const char* getHomePage() const noexcept;
+    const char* getLicense() const noexcept;
+    uint32_t getVersion() const noexcept;
+
+    const AudioPort& getAudioPort(bool input, uint32_t index) const noexcept;
+
+    uint32_t getParameterCount() const noexcept;
+    uint32_t getParameterHints(uint32_t index) const noexcept;
+    bool isParameterOutput(uint32_t index) const noexcept;
+    uint32_t getParameterDesignation(uint32_t index) const noexcept;
+    const String& getParameterName(uint32_t index) const noexcept;
+    const String& getParameterShortName(uint32_t index) const noexcept;
+    const String& getParameterSymbol(uint32_t index) const noexcept;
+    const String& getParameterUnit(uint32_t index) const noexcept;
+    const String& getParameterDescription(uint32_t index) const noexcept;
+    const ParameterRanges& getParameterRanges(uint32_t index) const noexcept;
+    const ParameterEnumeration& getParameterEnumeration(uint32_t index) const noexcept;
+    float getParameterValue(uint32_t index) const noexcept;
+    void setParameterValue(uint32_t index, float value) noexcept;
+
+    void activate() noexcept;
+    void deactivate() noexcept;
+    void run(const float** inputs, float** outputs, uint32_t frames) noexcept;
+
+    void setBufferSize(uint32_t bufferSize) noexcept;
+    void setSampleRate(double sampleRate) noexcept;
+
+    // What PrivateData holds now (0 without a plug-in); for hosts and tests.
+    uint32_t getBufferSize() const noexcept;
+    double getSampleRate() const noexcept;
+
+private:
+    Plugin* fPlugin;
+    PrivateData* fData;
+    bool fIsActive;
+};
+
+} // namespace PlugKit
