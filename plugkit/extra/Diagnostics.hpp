@@ -23,5 +23,5 @@ bool d_checkPassed(bool ok, const char* condition, const char* file, int line) n
 // Evaluates to the condition's truth; on failure prints it by its source text.
 //   PLUGKIT_CHECK(x != 0);                          carry on
 //   if (!PLUGKIT_CHECK(fData != nullptr)) return 0; return a neutral value
-#define PLUGKIT_CHECK(condition)                                                          \
+#define PLUGKIT_CHECK(condition)                                                                   \
     ::PlugKit::d_checkPassed(static_cast<bool>(condition), #condition, __FILE__, __LINE__)

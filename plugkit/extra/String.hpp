@@ -38,6 +38,13 @@ public:
     bool isEmpty() const noexcept { return fLength == 0; }
 
 private:
+    bool usesSharedBuffer() const noexcept;
+    void releaseBlock() noexcept;
+    void becomeEmpty() noexcept;
+    void appendBytes(const char* text, size_t length) noexcept;
+    void replaceWithJoined(const char* head, size_t headLength, const char* tail,
+                           size_t tailLength) noexcept;
+
     char* fBuffer;
     size_t fLength;
 };

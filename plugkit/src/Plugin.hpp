@@ -48,6 +48,11 @@ struct ParameterScalePoint {
 };
 
 struct ParameterEnumeration {
+    ParameterEnumeration() = default;
+    ParameterEnumeration(ParameterEnumeration&&) = default;
+    ParameterEnumeration& operator=(ParameterEnumeration&&) = default;
+    ~ParameterEnumeration(); // clears count and restricted before the points go
+
     uint8_t count = 0;
     bool restricted = false;
     std::unique_ptr<ParameterScalePoint[]> points; // count entries, or null

@@ -51,6 +51,11 @@ public:
     double getSampleRate() const noexcept;
 
 private:
+    // A metadata text of the plug-in, or "" once the failed check is printed.
+    const char* pluginText(const char* (Plugin::*getter)() const) const noexcept;
+    // The parameter record at index, or null once the failed check is printed.
+    const Parameter* checkedParameter(uint32_t index) const noexcept;
+
     Plugin* fPlugin;
     PrivateData* fData;
     bool fIsActive;
