@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "RenderTestSupport.hpp"
+
+#include "PhaserDsp.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+extern char** environ;
+
+namespace RenderTest {
+
+namespace {
+
+// The plug-in computes with subnormals flushed; so must the reference.
+class FlushToZeroScope {
+public:
+#if defined(__x86_64__)
+    FlushToZeroScope() : fSaved(_mm_getcsr()) {
+        _mm_setcsr(fSaved | (1u << 15) | (1u << 6));
+    }
+    ~FlushToZeroScope() {
+        _mm_setcsr(fSaved);
+    }
+
+private:
+    unsigned int fSaved;
+#elif defined(__aarch64__)
+    FlushToZeroScope() {
+        __asm__ __volatile__("mrs %0, fpcr" : "=r"(fSaved));
+        const uint64_t flushed = fSaved | (uint64_t{1} << 24);
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(flushed));
+    }
+    ~FlushToZeroScope() {
+        __asm__ __volatile__("msr fpcr, %0" : : "r"(fSaved));
+    }
+
+private:
+    uint64_t fSaved;
+#endif
+};
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts) {
+        result.push_back(text.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return e.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (!replaced) {
+            result.push_back(text);
+        }
+    }
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+}
+
+// Spawns the renderer with the given file actions; closes the parent's copy
+// of parentCloses after the spawn, then reads drain until its end while the
+// child runs, and waits for the child.
+int spawnAndWait(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& extraEnvironment,
+                 posix_spawn_file_actions_t* actions, int parentCloses = -1, int drain = -1,
+                 std::string* received = nullptr) {
+    std::vector<std::string> argv{ORVEL_RENDER_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env = environmentWith(extraEnvironment);
+    std::vector<char*> argvPointers = pointers(argv);
+    std::vector<char*> envPointers = pointers(env);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argvPointers[0], actions, nullptr, argvPointers.data(),
+                    envPointers.data()) != 0) {
+        throw std::runtime_error("cannot start the renderer");
+    }
+    if (parentCloses >= 0) {
+        close(parentCloses);
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while (drain >= 0 && (got = read(drain, buffer, sizeof buffer)) > 0) {
+        received->append(buffer, static_cast<size_t>(got));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string temporaryPath(const char* name) {
+    return testing::TempDir() + "render-" + std::to_string(getpid()) + "-" + name;
+}
+
+} // namespace
+
+ProcessResult runRenderer(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extraEnvironment) {
+    const std::string outPath = temporaryPath("stdout");
+    const std::string errPath = temporaryPath("stderr");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    ProcessResult result;
+    result.exitCode = spawnAndWait(arguments, extraEnvironment, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return result;
+}
+
+ProcessResult runRendererOnTerminal(const std::vector<std::string>& arguments) {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    const std::string outPath = temporaryPath("stdout");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    posix_spawn_file_actions_addclose(&actions, master);
+    posix_spawn_file_actions_addclose(&actions, slave);
+    // Drained while the renderer runs, so that a full terminal buffer cannot
+    // stall it; reading ends (EIO) once the child's side is closed.
+    ProcessResult result;
+    result.exitCode = spawnAndWait(arguments, {}, &actions, slave, master, &result.err);
+    posix_spawn_file_actions_destroy(&actions);
+    close(master);
+    result.out = readFile(outPath);
+    unlink(outPath.c_str());
+    return result;
+}
+
+std::vector<float> Audio::channel(int index) const {
+    std::vector<float> result;
+    for (size_t n = static_cast<size_t>(index); n < samples.size();
+         n += static_cast<size_t>(channels)) {
+        result.push_back(samples[n]);
+    }
+    return result;
+}
+
+void writeAudio(const std::string& path, const Audio& audio, int format) {
+    SF_INFO info{};
+    info.channels = audio.channels;
+    info.samplerate = audio.sampleRate;
+    info.format = format != 0 ? format : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) {
+        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    }
+    sf_writef_float(file, audio.samples.data(), audio.frames());
+    sf_close(file);
+}
+
+Audio readAudio(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    }
+    Audio audio;
+    audio.channels = info.channels;
+    audio.sampleRate = info.samplerate;
+    audio.format = info.format;
+    audio.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    audio.samples.resize(
+        static_cast<size_t>(sf_readf_float(file, audio.samples.data(), info.frames)) *
+        static_cast<size_t>(info.channels));
+    sf_close(file);
+    return audio;
+}
+
+Audio testSignal(int channels, int sampleRate, int64_t frames) {
+    Audio audio;
+    audio.channels = channels;
+    audio.sampleRate = sampleRate;
+    audio.samples.resize(static_cast<size_t>(frames * channels));
+    uint32_t seed = 12345u;
+    for (int64_t n = 0; n < frames; ++n) {
+        for (int c = 0; c < channels; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+            const double period = sampleRate / (110.0 * (c + 1));
+            const double saw = 2.0 * std::fmod(static_cast<double>(n), period) / period - 1.0;
+            audio.samples[static_cast<size_t>(n * channels + c)] =
+                static_cast<float>(0.3 * saw + 0.1 * noise);
+        }
+    }
+    return audio;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> directoryEntries(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<float> ramp(double start, double rate, double sampleRate, int64_t frames) {
+    std::vector<float> phases(static_cast<size_t>(frames));
+    for (int64_t n = 0; n < frames; ++n) {
+        const double phase = start + rate * static_cast<double>(n) / sampleRate;
+        phases[static_cast<size_t>(n)] = static_cast<float>(phase - std::floor(phase));
+    }
+    return phases;
+}
+
+std::vector<float> referenceRender(const std::vector<float>& input, const std::vector<float>& lfo,
+                                   int sampleRate, uint32_t blockLength,
+                                   const std::map<std::string, float>& controls) {
+    // DSP parameter index of each port symbol. The enabled port is left out:
+    // with the bypass on, the plug-in copies instead of running the DSP.
+    const std::map<std::string, uint32_t> parameterOf{
+        {"color", 1}, {"feedback_depth", 2}, {"feedback_hpf_cutoff", 3}, {"mix", 4}};
+    OrvelPhaserDsp::PhaserDsp dsp;
+    dsp.init(static_cast<float>(sampleRate));
+    dsp.clear();
+    for (const auto& [symbol, value] : controls) {
+        dsp.setParameter(parameterOf.at(symbol), value);
+    }
+    std::vector<float> output(input.size());
+    for (size_t start = 0; start < input.size(); start += blockLength) {
+        const auto frames =
+            static_cast<uint32_t>(std::min<size_t>(blockLength, input.size() - start));
+        const FlushToZeroScope flush;
+        dsp.process(input.data() + start, lfo.data() + start, output.data() + start, frames);
+    }
+    return output;
+}
+
+} // namespace RenderTest

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: BSL-1.0
+// What the renderer tests share: running the built renderer as a process,
+// audio files through libsndfile, and the phaser driven directly as the
+// plug-in drives it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace RenderTest {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the renderer with these arguments; extraEnvironment entries ("NAME=value")
+// are added to (or replace) the test's own environment.
+ProcessResult runRenderer(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extraEnvironment = {});
+
+// Runs it with standard error on a pseudo-terminal and returns what the
+// terminal received.
+ProcessResult runRendererOnTerminal(const std::vector<std::string>& arguments);
+
+struct Audio {
+    int channels = 1;
+    int sampleRate = 48000;
+    int format = 0;             // libsndfile format of a file read back
+    std::vector<float> samples; // interleaved
+
+    int64_t frames() const { return static_cast<int64_t>(samples.size()) / channels; }
+    std::vector<float> channel(int index) const;
+};
+
+// 32-bit float WAV unless another libsndfile format is given.
+void writeAudio(const std::string& path, const Audio& audio, int format = 0);
+Audio readAudio(const std::string& path);
+
+// A sawtooth plus noise per channel, different on every channel.
+Audio testSignal(int channels, int sampleRate, int64_t frames);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+std::vector<std::string> directoryEntries(const std::string& directory);
+
+// The 0-to-1 ramp the renderer documents: frac(start + rate * n / sampleRate),
+// in double precision.
+std::vector<float> ramp(double start, double rate, double sampleRate, int64_t frames);
+
+// One channel through a PhaserDsp exactly as the plug-in runs it with the
+// effect enabled: created at the rate, cleared on activation, the port values
+// of "controls" (symbol → value) applied before the first block, each block
+// under flush-to-zero.
+std::vector<float> referenceRender(const std::vector<float>& input, const std::vector<float>& lfo,
+                                   int sampleRate, uint32_t blockLength,
+                                   const std::map<std::string, float>& controls);
+
+} // namespace RenderTest

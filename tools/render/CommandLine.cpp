@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "CommandLine.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace OrvelRender {
+
+namespace {
+
+using Apply = void (*)(CommandLine&, const std::string& value);
+
+struct OptionSpec {
+    const char* name;
+    char shortName;       // 0: none
+    const char* argument; // nullptr: a flag
+    const char* help;     // lines after the first are indented under the first
+    Apply apply;
+};
+
+double parseNumber(const std::string& option, const std::string& text, const char* expected) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
+        throw UsageError(option + " expects " + expected + ", got '" + text + "'");
+    }
+    return value;
+}
+
+double parseInRange(const std::string& option, const std::string& text, double low, double high,
+                    const char* expected) {
+    const double value = parseNumber(option, text, expected);
+    if (value < low || value > high) {
+        throw UsageError(option + " expects " + expected + ", got '" + text + "'");
+    }
+    return value;
+}
+
+constexpr const char kPhaseExpected[] = "a phase from 0 to 1";
+
+void applyControl(CommandLine& line, const std::string& text) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        throw UsageError("--set expects SYMBOL=VALUE, got '" + text + "'");
+    }
+    const std::string symbol = text.substr(0, equals);
+    const double value = parseNumber("--set " + symbol, text.substr(equals + 1), "a number");
+    line.settings.controls.push_back({symbol, static_cast<float>(value)});
+}
+
+void applyBlock(CommandLine& line, const std::string& text) {
+    const double value = parseInRange("--block", text, 1.0, kMaxBlockLength,
+                                      "a whole number of frames from 1 to 65536");
+    if (value != std::floor(value)) {
+        throw UsageError("--block expects a whole number of frames from 1 to 65536, got '" + text +
+                         "'");
+    }
+    line.settings.blockLength = static_cast<uint32_t>(value);
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"bundle", 0, "DIR",
+     "load the plug-in from this bundle directory\n"
+     "(default: search LV2_PATH or the standard LV2 path)",
+     [](CommandLine& line, const std::string& value) { line.settings.bundle = value; }},
+    {"set", 0, "SYMBOL=VALUE",
+     "set a control port by its symbol, within the range\n"
+     "the bundle declares; repeatable\n"
+     "(default: the bundle's defaults, see --list-controls)",
+     applyControl},
+    {"lfo-rate", 0, "HZ",
+     "frequency of the generated LFO phase ramp (0 to 1\n"
+     "per cycle) (default: 0.5)",
+     [](CommandLine& line, const std::string& value) {
+         line.settings.lfoRate =
+             parseInRange("--lfo-rate", value, 0.0, HUGE_VAL, "a frequency of 0 Hz or more");
+     }},
+    {"lfo-phase", 0, "P",
+     "phase of the generated ramp at the first frame,\n"
+     "0 to 1 (default: 0)",
+     [](CommandLine& line, const std::string& value) {
+         line.settings.lfoPhase = parseInRange("--lfo-phase", value, 0.0, 1.0, kPhaseExpected);
+     }},
+    {"lfo", 0, "FILE",
+     "read the LFO phase from the first channel of FILE,\n"
+     "at the input's sample rate and at least as long\n"
+     "(default: the generated ramp)",
+     [](CommandLine& line, const std::string& value) { line.settings.lfoFile = value; }},
+    {"phase-offset", 0, "P",
+     "LFO phase offset per channel for a stereo sweep:\n"
+     "channel k (from 0) is fed the phase plus k*P,\n"
+     "wrapped into 0 to 1 (default: 0, all alike)",
+     [](CommandLine& line, const std::string& value) {
+         line.settings.phaseOffset =
+             parseInRange("--phase-offset", value, 0.0, 1.0, kPhaseExpected);
+     }},
+    {"block", 0, "N",
+     "frames per plug-in run call, 1 to 65536\n"
+     "(default: 512)",
+     applyBlock},
+    {"demo", 0, nullptr,
+     "render a synthesised test signal (8 s, 48 kHz: a\n"
+     "sawtooth chord with noise bursts) instead of an\n"
+     "input file; give OUTPUT only (default: off)",
+     [](CommandLine& line, const std::string&) { line.settings.demo = true; }},
+    {"quiet", 'q', nullptr,
+     "no progress bar (default: a progress bar when\n"
+     "standard error is a terminal, none otherwise)",
+     [](CommandLine& line, const std::string&) { line.settings.quiet = true; }},
+    {"list-controls", 0, nullptr,
+     "print the plug-in's control ports with their\n"
+     "ranges and defaults, and exit",
+     [](CommandLine& line, const std::string&) { line.command = Command::ListControls; }},
+    {"help", 'h', nullptr, "print this help and exit",
+     [](CommandLine& line, const std::string&) { line.command = Command::Help; }},
+    {"version", 0, nullptr, "print the version and exit",
+     [](CommandLine& line, const std::string&) { line.command = Command::Version; }},
+};
+
+const OptionSpec* findLong(std::string_view name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (name == spec.name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* findShort(char name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.shortName != 0 && spec.shortName == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// Reads one option (with its value, from "--name=value" or the next argument)
+// and returns the index of the last argument it used.
+int applyOption(CommandLine& line, int argc, const char* const* argv, int index) {
+    const std::string_view word = argv[index];
+    const bool isLong = word.size() > 2 && word[1] == '-';
+    const size_t equals = isLong ? word.find('=') : std::string_view::npos;
+    const std::string_view name = isLong ? word.substr(2, equals - 2) : word.substr(1);
+    const OptionSpec* spec =
+        isLong ? findLong(name) : (name.size() == 1 ? findShort(name[0]) : nullptr);
+    if (spec == nullptr) {
+        throw UsageError("unknown option '" + std::string(word) + "' (see --help)");
+    }
+    const std::string shown = std::string("--") + spec->name;
+    if (spec->argument == nullptr) {
+        if (equals != std::string_view::npos) {
+            throw UsageError(shown + " takes no value");
+        }
+        spec->apply(line, {});
+        return index;
+    }
+    if (equals != std::string_view::npos) {
+        spec->apply(line, std::string(word.substr(equals + 1)));
+        return index;
+    }
+    if (index + 1 >= argc) {
+        throw UsageError(shown + " needs a value: " + shown + " " + spec->argument);
+    }
+    spec->apply(line, argv[index + 1]);
+    return index + 1;
+}
+
+void checkOperands(const CommandLine& line, const std::vector<std::string>& operands) {
+    const RenderSettings& settings = line.settings;
+    if (settings.demo && operands.size() != 1) {
+        throw UsageError("--demo expects OUTPUT only (see --help)");
+    }
+    if (!settings.demo && operands.size() != 2) {
+        throw UsageError("expected INPUT and OUTPUT (see --help)");
+    }
+    if (!settings.lfoFile.empty() && (settings.lfoRate || settings.lfoPhase)) {
+        throw UsageError("--lfo cannot be combined with --lfo-rate or --lfo-phase");
+    }
+}
+
+} // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view word = argv[index];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            operands.emplace_back(word);
+        } else if (word == "--") {
+            optionsEnded = true;
+        } else {
+            index = applyOption(line, argc, argv, index);
+        }
+    }
+    if (line.command == Command::Render) {
+        checkOperands(line, operands);
+        line.settings.input = line.settings.demo ? std::string() : operands[0];
+        line.settings.output = operands.back();
+    }
+    return line;
+}
+
+std::string helpText() {
+    std::string text = "Usage: orvel-phaser-render [options] INPUT OUTPUT\n"
+                       "       orvel-phaser-render [options] --demo OUTPUT\n"
+                       "\n"
+                       "Renders an audio file through the Orvel phaser Ext LV2 plug-in, as an LV2\n"
+                       "host would. Each channel runs through its own plug-in instance, fed the\n"
+                       "same LFO phase (see --phase-offset).\n"
+                       "INPUT: any file libsndfile reads (WAV, FLAC, AIFF, Ogg, ...).\n"
+                       "OUTPUT: the format its extension names (.wav, .flac, .aiff, .aif, .ogg,\n"
+                       ".oga), at the input's sample rate and, where that format allows, in its\n"
+                       "sample encoding. It is written beside its final name and renamed only on\n"
+                       "success, so a failed run leaves an existing OUTPUT as it was.\n"
+                       "\n"
+                       "Options:\n";
+    constexpr size_t kHelpColumn = 26;
+    for (const OptionSpec& spec : kOptions) {
+        std::string head = "  ";
+        head += spec.shortName != 0 ? std::string("-") + spec.shortName + ", " : "";
+        head += std::string("--") + spec.name;
+        head += spec.argument != nullptr ? std::string(" ") + spec.argument : "";
+        head.resize(std::max(head.size() + 2, kHelpColumn), ' ');
+        std::string_view help = spec.help;
+        for (size_t lineEnd; (lineEnd = help.find('\n')) != std::string_view::npos;) {
+            text += head + std::string(help.substr(0, lineEnd)) + "\n";
+            head.assign(kHelpColumn, ' ');
+            help.remove_prefix(lineEnd + 1);
+        }
+        text += head + std::string(help) + "\n";
+    }
+    text += "\nExit status: 0 on success, 1 when a file, the plug-in or a value is at fault,\n"
+            "2 when the arguments are.\n";
+    return text;
+}
+
+} // namespace OrvelRender

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: BSL-1.0
+// The LFO phase fed to the plug-in's second audio input, per channel.
+#pragma once
+
+#include "AudioFiles.hpp"
+#include "CommandLine.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrvelRender {
+
+// Phase of the generated ramp at frame n: the fractional part of
+// start + rate * n / sampleRate, computed in double precision from the frame
+// index so that long renders do not drift.
+float rampPhase(double start, double rate, double sampleRate, uint64_t frame);
+
+class LfoSource {
+public:
+    // Opens and checks the LFO file when the settings name one; source is
+    // what the LFO has to accompany (for the rate and length checks).
+    LfoSource(const RenderSettings& settings, const AudioSource& source,
+              const std::string& sourceName);
+
+    // Writes the next frames of channel k's phase into phases[k].
+    void next(uint32_t frames, const std::vector<float*>& phases);
+
+private:
+    void readFileBlock(uint32_t frames);
+
+    double fRate;
+    double fStart;
+    double fOffset;
+    double fSampleRate;
+    uint64_t fPosition = 0;
+    std::string fPath;
+    std::unique_ptr<AudioFileReader> fFile;
+    std::vector<float> fInterleaved;
+    std::vector<float> fFilePhase;
+};
+
+} // namespace OrvelRender

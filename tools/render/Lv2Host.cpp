@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "Lv2Host.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/parameters/parameters.h>
+#pragma GCC diagnostic pop
+
+namespace OrvelHost {
+
+namespace {
+
+// lilv nodes are owned by whoever asked for them; this releases them.
+struct NodeDeleter {
+    void operator()(LilvNode* node) const { lilv_node_free(node); }
+};
+using Node = std::unique_ptr<LilvNode, NodeDeleter>;
+
+float nodeFloat(const LilvNode* node, float fallback) {
+    return node != nullptr && lilv_node_is_float(node) ? lilv_node_as_float(node)
+           : node != nullptr && lilv_node_is_int(node) ? static_cast<float>(lilv_node_as_int(node))
+                                                       : fallback;
+}
+
+std::string absoluteDirectory(const std::string& directory) {
+    struct stat info {};
+    if (stat(directory.c_str(), &info) != 0) {
+        throw HostError("cannot open bundle '" + directory + "': " + std::strerror(errno));
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        throw HostError("bundle '" + directory + "' is not a directory");
+    }
+    char resolved[PATH_MAX];
+    if (realpath(directory.c_str(), resolved) == nullptr) {
+        throw HostError("cannot open bundle '" + directory + "': " + std::strerror(errno));
+    }
+    return std::string(resolved) + "/";
+}
+
+} // namespace
+
+struct World::Nodes {
+    Node audioPort;
+    Node cvPort;
+    Node controlPort;
+    Node inputPort;
+    Node outputPort;
+    Node toggled;
+    Node integer;
+};
+
+World::World() : fWorld(lilv_world_new()), fNodes(std::make_unique<Nodes>()) {
+    fNodes->audioPort.reset(lilv_new_uri(fWorld, LV2_CORE__AudioPort));
+    fNodes->cvPort.reset(lilv_new_uri(fWorld, LV2_CORE__CVPort));
+    fNodes->controlPort.reset(lilv_new_uri(fWorld, LV2_CORE__ControlPort));
+    fNodes->inputPort.reset(lilv_new_uri(fWorld, LV2_CORE__InputPort));
+    fNodes->outputPort.reset(lilv_new_uri(fWorld, LV2_CORE__OutputPort));
+    fNodes->toggled.reset(lilv_new_uri(fWorld, LV2_CORE__toggled));
+    fNodes->integer.reset(lilv_new_uri(fWorld, LV2_CORE__integer));
+}
+
+World::~World() {
+    fNodes.reset();
+    lilv_world_free(fWorld);
+}
+
+void World::loadInstalled() {
+    lilv_world_load_all(fWorld);
+}
+
+void World::loadBundle(const std::string& directory) {
+    const std::string path = absoluteDirectory(directory);
+    struct stat info {};
+    if (stat((path + "manifest.ttl").c_str(), &info) != 0) {
+        throw HostError("no LV2 bundle in '" + directory + "' (manifest.ttl missing)");
+    }
+    lilv_world_load_specifications(fWorld);
+    const Node uri(lilv_new_file_uri(fWorld, nullptr, path.c_str()));
+    lilv_world_load_bundle(fWorld, uri.get());
+}
+
+const LilvPlugin* World::findPlugin(const std::string& uri) const {
+    const Node node(lilv_new_uri(fWorld, uri.c_str()));
+    return lilv_plugins_get_by_uri(lilv_world_get_all_plugins(fWorld), node.get());
+}
+
+std::string World::pluginName(const LilvPlugin* plugin) const {
+    const Node name(lilv_plugin_get_name(plugin));
+    return name != nullptr ? lilv_node_as_string(name.get())
+                           : lilv_node_as_uri(lilv_plugin_get_uri(plugin));
+}
+
+std::vector<PortInfo> World::ports(const LilvPlugin* plugin) const {
+    std::vector<PortInfo> result;
+    const uint32_t count = lilv_plugin_get_num_ports(plugin);
+    for (uint32_t index = 0; index < count; ++index) {
+        result.push_back(describePort(plugin, index));
+    }
+    return result;
+}
+
+PortInfo World::describePort(const LilvPlugin* plugin, uint32_t index) const {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+    PortInfo info;
+    info.index = index;
+    info.symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+    const bool input = lilv_port_is_a(plugin, port, fNodes->inputPort.get());
+    const bool output = lilv_port_is_a(plugin, port, fNodes->outputPort.get());
+    if (lilv_port_is_a(plugin, port, fNodes->audioPort.get()) ||
+        lilv_port_is_a(plugin, port, fNodes->cvPort.get())) {
+        info.kind = input ? PortKind::AudioInput : output ? PortKind::AudioOutput : PortKind::Other;
+        return info;
+    }
+    if (!lilv_port_is_a(plugin, port, fNodes->controlPort.get())) {
+        return info;
+    }
+    info.kind = input ? PortKind::ControlInput : PortKind::ControlOutput;
+    LilvNode* defaultNode = nullptr;
+    LilvNode* minimumNode = nullptr;
+    LilvNode* maximumNode = nullptr;
+    lilv_port_get_range(plugin, port, &defaultNode, &minimumNode, &maximumNode);
+    const Node defaultValue(defaultNode), minimum(minimumNode), maximum(maximumNode);
+    info.minimum = nodeFloat(minimum.get(), 0.0f);
+    info.maximum = nodeFloat(maximum.get(), 1.0f);
+    info.defaultValue = nodeFloat(defaultValue.get(), info.minimum);
+    info.toggled = lilv_port_has_property(plugin, port, fNodes->toggled.get());
+    info.integer = lilv_port_has_property(plugin, port, fNodes->integer.get());
+    return info;
+}
+
+UridMap::UridMap() {
+    fMap.handle = this;
+    // Instantiation class (the plug-in maps while it is being created); not
+    // real-time safe: it may allocate.
+    fMap.map = [](LV2_URID_Map_Handle handle, const char* uri) {
+        return static_cast<UridMap*>(handle)->map(uri);
+    };
+    fUnmap.handle = this;
+    // Instantiation class, not real-time safe (only ever used to debug).
+    fUnmap.unmap = [](LV2_URID_Unmap_Handle handle, LV2_URID urid) {
+        return static_cast<const UridMap*>(handle)->unmap(urid);
+    };
+}
+
+LV2_URID UridMap::map(const char* uri) {
+    for (size_t i = 0; i < fUris.size(); ++i) {
+        if (fUris[i] == uri) {
+            return static_cast<LV2_URID>(i + 1);
+        }
+    }
+    fUris.emplace_back(uri);
+    return static_cast<LV2_URID>(fUris.size());
+}
+
+const char* UridMap::unmap(LV2_URID urid) const {
+    return urid >= 1 && urid <= fUris.size() ? fUris[urid - 1].c_str() : nullptr;
+}
+
+Instance::Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength)
+    : fBlockLength(static_cast<int32_t>(maxBlockLength)),
+      fSampleRate(static_cast<float>(sampleRate)) {
+    const LV2_URID intType = fUrids.map(LV2_ATOM__Int);
+    const LV2_URID floatType = fUrids.map(LV2_ATOM__Float);
+    const auto option = [](LV2_URID key, LV2_URID type, uint32_t size, const void* value) {
+        return LV2_Options_Option{LV2_OPTIONS_INSTANCE, 0, key, size, type, value};
+    };
+    fOptions = {
+        option(fUrids.map(LV2_BUF_SIZE__nominalBlockLength), intType, sizeof(int32_t),
+               &fBlockLength),
+        option(fUrids.map(LV2_BUF_SIZE__maxBlockLength), intType, sizeof(int32_t), &fBlockLength),
+        option(fUrids.map(LV2_PARAMETERS__sampleRate), floatType, sizeof(float), &fSampleRate),
+        option(0, 0, 0, nullptr),
+    };
+    fMapFeature = {LV2_URID__map, fUrids.mapFeature()};
+    fUnmapFeature = {LV2_URID__unmap, fUrids.unmapFeature()};
+    fOptionsFeature = {LV2_OPTIONS__options, fOptions.data()};
+    // Every block is at most maxBlockLength frames long.
+    fBoundedFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
+    const LV2_Feature* features[] = {&fMapFeature, &fUnmapFeature, &fOptionsFeature,
+                                     &fBoundedFeature, nullptr};
+    fInstance = lilv_plugin_instantiate(plugin, sampleRate, features);
+    if (fInstance == nullptr) {
+        throw HostError(std::string("cannot instantiate plug-in '") +
+                        lilv_node_as_uri(lilv_plugin_get_uri(plugin)) + "' at " +
+                        std::to_string(static_cast<long>(sampleRate)) + " Hz");
+    }
+}
+
+Instance::~Instance() {
+    if (fActive) {
+        lilv_instance_deactivate(fInstance);
+    }
+    lilv_instance_free(fInstance);
+}
+
+void Instance::connect(uint32_t port, void* data) {
+    lilv_instance_connect_port(fInstance, port, data);
+}
+
+void Instance::activate() {
+    lilv_instance_activate(fInstance);
+    fActive = true;
+}
+
+} // namespace OrvelHost

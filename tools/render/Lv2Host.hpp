@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: BSL-1.0
+// A minimal LV2 host on lilv: finds plug-ins, describes their ports from the
+// bundle's own description and runs instances with the features a host
+// normally supplies (URID map, options with block length and sample rate).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lilv/lilv.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+namespace OrvelHost {
+
+// Everything that stops the host from doing what it was asked; the message is
+// meant for the user as it stands.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class PortKind { AudioInput, AudioOutput, ControlInput, ControlOutput, Other };
+
+struct PortInfo {
+    uint32_t index = 0;
+    PortKind kind = PortKind::Other;
+    std::string symbol;
+    float minimum = 0.0f;
+    float maximum = 1.0f;
+    float defaultValue = 0.0f;
+    bool toggled = false;
+    bool integer = false;
+};
+
+// Owns the lilv world and the nodes it keeps asking about.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The default LV2 locations, or LV2_PATH when it is set.
+    void loadInstalled();
+    // Only this bundle directory (besides the LV2 specifications).
+    void loadBundle(const std::string& directory);
+
+    // nullptr when no loaded plug-in has this URI.
+    const LilvPlugin* findPlugin(const std::string& uri) const;
+    std::string pluginName(const LilvPlugin* plugin) const;
+    std::vector<PortInfo> ports(const LilvPlugin* plugin) const;
+
+private:
+    PortInfo describePort(const LilvPlugin* plugin, uint32_t index) const;
+
+    LilvWorld* fWorld;
+    struct Nodes;
+    std::unique_ptr<Nodes> fNodes;
+};
+
+// Hands out stable URIDs for the lifetime of the host.
+class UridMap {
+public:
+    UridMap();
+    UridMap(const UridMap&) = delete;
+    UridMap& operator=(const UridMap&) = delete;
+
+    LV2_URID map(const char* uri);
+    const char* unmap(LV2_URID urid) const;
+    LV2_URID_Map* mapFeature() { return &fMap; }
+    LV2_URID_Unmap* unmapFeature() { return &fUnmap; }
+
+private:
+    // A deque keeps each text where it is, so unmap's pointers stay valid.
+    std::deque<std::string> fUris;
+    LV2_URID_Map fMap;
+    LV2_URID_Unmap fUnmap;
+};
+
+// One running plug-in instance. Ports are connected by the caller; the
+// buffers must outlive the instance or be reconnected.
+class Instance {
+public:
+    Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    void connect(uint32_t port, void* data);
+    void activate();
+    // Audio class, real-time safe as far as the plug-in's own run is.
+    void run(uint32_t frames) { lilv_instance_run(fInstance, frames); }
+
+private:
+    UridMap fUrids;
+    int32_t fBlockLength;
+    float fSampleRate;
+    std::vector<LV2_Options_Option> fOptions;
+    LV2_Feature fMapFeature;
+    LV2_Feature fUnmapFeature;
+    LV2_Feature fOptionsFeature;
+    LV2_Feature fBoundedFeature;
+    LilvInstance* fInstance = nullptr;
+    bool fActive = false;
+};
+
+} // namespace OrvelHost

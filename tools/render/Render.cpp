@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "Render.hpp"
+
+#include "AudioFiles.hpp"
+#include "Controls.hpp"
+#include "Lfo.hpp"
+#include "Lv2Host.hpp"
+#include "PluginSettings.hpp"
+#include "Progress.hpp"
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace OrvelRender {
+
+namespace {
+
+using OrvelHost::PortInfo;
+using OrvelHost::PortKind;
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+// Where the signal, the LFO phase and the result go on our plug-in.
+struct PortLayout {
+    uint32_t audioIn;
+    uint32_t lfoIn;
+    uint32_t audioOut;
+};
+
+const LilvPlugin* loadPlugin(OrvelHost::World& world, const std::string& bundle) {
+    const std::string uri = PlugKit::kPluginUri;
+    if (bundle.empty()) {
+        world.loadInstalled();
+    } else {
+        world.loadBundle(bundle);
+    }
+    const LilvPlugin* plugin = world.findPlugin(uri);
+    if (plugin == nullptr) {
+        throw RenderError(bundle.empty()
+                              ? "plug-in '" + uri +
+                                    "' not found in the LV2 path (install it, set "
+                                    "LV2_PATH or use --bundle)"
+                              : "plug-in '" + uri + "' not found in bundle '" + bundle + "'");
+    }
+    return plugin;
+}
+
+PortLayout portLayout(const std::vector<PortInfo>& ports) {
+    std::vector<uint32_t> inputs;
+    std::vector<uint32_t> outputs;
+    for (const PortInfo& port : ports) {
+        if (port.kind == PortKind::AudioInput) {
+            inputs.push_back(port.index);
+        } else if (port.kind == PortKind::AudioOutput) {
+            outputs.push_back(port.index);
+        }
+    }
+    if (inputs.size() != 2 || outputs.size() != 1) {
+        throw RenderError(std::string("plug-in '") + PlugKit::kPluginUri +
+                          "' does not declare two audio inputs and one audio output");
+    }
+    return {inputs[0], inputs[1], outputs[0]};
+}
+
+// One channel's plug-in instance with its own buffers.
+class ChannelRunner {
+public:
+    ChannelRunner(const LilvPlugin* plugin, const PortLayout& layout, std::vector<float> controls,
+                  double sampleRate, uint32_t blockLength)
+        : fInput(blockLength), fLfo(blockLength), fOutput(blockLength),
+          fControls(std::move(controls)), fInstance(plugin, sampleRate, blockLength) {
+        for (uint32_t port = 0; port < fControls.size(); ++port) {
+            fInstance.connect(port, &fControls[port]);
+        }
+        fInstance.connect(layout.audioIn, fInput.data());
+        fInstance.connect(layout.lfoIn, fLfo.data());
+        fInstance.connect(layout.audioOut, fOutput.data());
+        fInstance.activate();
+    }
+
+    float* lfo() { return fLfo.data(); }
+
+    void run(const float* interleaved, float* interleavedOut, uint32_t channel, uint32_t channels,
+             uint32_t frames) {
+        for (uint32_t n = 0; n < frames; ++n) {
+            fInput[n] = interleaved[static_cast<size_t>(n) * channels + channel];
+        }
+        fInstance.run(frames);
+        for (uint32_t n = 0; n < frames; ++n) {
+            interleavedOut[static_cast<size_t>(n) * channels + channel] = fOutput[n];
+        }
+    }
+
+private:
+    std::vector<float> fInput;
+    std::vector<float> fLfo;
+    std::vector<float> fOutput;
+    std::vector<float> fControls; // one per port; audio entries are placeholders
+    OrvelHost::Instance fInstance;
+};
+
+std::unique_ptr<AudioSource> openSource(const RenderSettings& settings) {
+    if (settings.demo) {
+        return std::make_unique<DemoSource>();
+    }
+    return std::make_unique<AudioFileReader>(settings.input, "input");
+}
+
+void renderBlocks(AudioSource& source, LfoSource& lfo,
+                  std::vector<std::unique_ptr<ChannelRunner>>& runners, OutputFile& output,
+                  const RenderSettings& settings) {
+    const uint32_t channels = source.channels();
+    std::vector<float> in(static_cast<size_t>(settings.blockLength) * channels);
+    std::vector<float> out(in.size());
+    std::vector<float*> phases;
+    for (auto& runner : runners) {
+        phases.push_back(runner->lfo());
+    }
+    ProgressBar progress(source.frames(), !settings.quiet);
+    int64_t done = 0;
+    while (const uint32_t frames = source.read(in.data(), settings.blockLength)) {
+        if (gStopRequested != 0) {
+            throw RenderError("interrupted; no output written");
+        }
+        lfo.next(frames, phases);
+        for (uint32_t channel = 0; channel < channels; ++channel) {
+            runners[channel]->run(in.data(), out.data(), channel, channels, frames);
+        }
+        output.write(out.data(), frames);
+        done += frames;
+        progress.update(done);
+    }
+}
+
+} // namespace
+
+void render(const RenderSettings& settings) {
+    const std::unique_ptr<AudioSource> source = openSource(settings);
+    const std::string sourceName = settings.demo ? "the demo" : "input '" + settings.input + "'";
+    const int format = outputFormatFor(settings.output, source->encoding(), source->channels(),
+                                       source->sampleRate());
+    LfoSource lfo(settings, *source, sourceName);
+
+    OrvelHost::World world;
+    const LilvPlugin* plugin = loadPlugin(world, settings.bundle);
+    const std::vector<PortInfo> ports = world.ports(plugin);
+    const PortLayout layout = portLayout(ports);
+    const std::vector<float> controls = controlValues(ports, settings.controls);
+
+    std::vector<std::unique_ptr<ChannelRunner>> runners;
+    for (uint32_t channel = 0; channel < source->channels(); ++channel) {
+        runners.push_back(std::make_unique<ChannelRunner>(
+            plugin, layout, controls, source->sampleRate(), settings.blockLength));
+    }
+    OutputFile output(settings.output, format, source->channels(), source->sampleRate());
+    renderBlocks(*source, lfo, runners, output, settings);
+    output.commit();
+}
+
+std::string listControls(const RenderSettings& settings) {
+    OrvelHost::World world;
+    return controlTable(world.ports(loadPlugin(world, settings.bundle)));
+}
+
+void requestStop() {
+    gStopRequested = 1;
+}
+
+} // namespace OrvelRender
