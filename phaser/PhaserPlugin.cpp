@@ -1,1 +1,134 @@
 // SPDX-License-Identifier: BSL-1.0
+#include "PhaserPlugin.hpp"
+
+#include "FlushToZero.hpp"
+#include "PhaserShared.hpp"
+#include "PluginSettings.hpp"
+
+#include <cstring>
+
+namespace {
+
+// The DSP's engage amount below which a fading bypass counts as silent: the
+// effect's remaining share of the output is then under -80 dB.
+constexpr double kSettledMeter = 1e-4;
+
+constexpr bool isBypassOn(float bypass) noexcept {
+    return bypass > 0.5f;
+}
+
+constexpr uint32_t packVersion(uint32_t major, uint32_t minor, uint32_t micro) noexcept {
+    return (major << 16) | (minor << 8) | micro;
+}
+
+// Four characters, the first in the most significant byte.
+constexpr int64_t packId(const char (&code)[5]) noexcept {
+    return (int64_t{static_cast<unsigned char>(code[0])} << 24) |
+           (int64_t{static_cast<unsigned char>(code[1])} << 16) |
+           (int64_t{static_cast<unsigned char>(code[2])} << 8) |
+           int64_t{static_cast<unsigned char>(code[3])};
+}
+
+} // namespace
+
+PhaserPlugin::PhaserPlugin()
+    : Plugin(OrvelPhaserDsp::NumActives, 0, 0), fDsp(), fBypassSettled(false) {
+    fDsp.init(static_cast<float>(getSampleRate()));
+}
+
+PhaserPlugin::~PhaserPlugin() = default;
+
+const char* PhaserPlugin::getLabel() const {
+    return "orvel-phaser-ext";
+}
+
+const char* PhaserPlugin::getDescription() const {
+    return "A classic analog phaser effect, external LFO input";
+}
+
+const char* PhaserPlugin::getMaker() const {
+    return "Nadrel";
+}
+
+const char* PhaserPlugin::getHomePage() const {
+    return PlugKit::kPluginHomePage;
+}
+
+const char* PhaserPlugin::getLicense() const {
+    return PlugKit::kPluginLicenseUri;
+}
+
+uint32_t PhaserPlugin::getVersion() const {
+    return packVersion(0, 1, 2);
+}
+
+int64_t PhaserPlugin::getUniqueId() const {
+    return packId("tqx2");
+}
+
+void PhaserPlugin::initParameter(uint32_t index, PlugKit::Parameter& parameter) {
+    PhaserShared::initPhaserParameter(index, parameter);
+}
+
+float PhaserPlugin::getParameterValue(uint32_t index) const {
+    if (!PhaserShared::isActiveIndex(index))
+        return 0.0f;
+    return fDsp.getParameter(index);
+}
+
+void PhaserPlugin::setParameterValue(uint32_t index, float value) {
+    if (!PhaserShared::isActiveIndex(index))
+        return;
+    fDsp.setParameter(index, value);
+}
+
+void PhaserPlugin::activate() {
+    fDsp.clear();
+    fBypassSettled = isBypassOn(fDsp.getBypass());
+}
+
+bool PhaserPlugin::bypassSettles() {
+    if (!isBypassOn(fDsp.getBypass())) {
+        fBypassSettled = false;
+        return false;
+    }
+    // The DSP fades the effect out by itself; it is cleared once the fade is
+    // inaudible, so that switching back on fades in from silence. A NaN meter
+    // compares false and keeps the DSP running.
+    if (!fBypassSettled && static_cast<double>(fDsp.getBypassMeter()) < kSettledMeter) {
+        fBypassSettled = true;
+        fDsp.clear();
+    }
+    return fBypassSettled;
+}
+
+void PhaserPlugin::run(const float** inputs, float** outputs, uint32_t frames) {
+    if (bypassSettles()) {
+        // Hosts may process in place: the output may be the input buffer.
+        std::memmove(outputs[0], inputs[0], sizeof(float) * frames);
+        return;
+    }
+    const PlugKit::ScopedFlushToZero flushToZero;
+    fDsp.process(inputs[0], inputs[1], outputs[0], frames);
+}
+
+void PhaserPlugin::sampleRateChanged(double newSampleRate) {
+    fDsp.init(static_cast<float>(newSampleRate));
+}
+
+std::array<float, 15> PhaserPlugin::getDspState() const {
+    return fDsp.getState();
+}
+
+namespace PlugKit {
+
+Plugin* createPlugin() {
+    // No exception may reach the host: an exhausted heap yields no plug-in.
+    try {
+        return new PhaserPlugin();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace PlugKit

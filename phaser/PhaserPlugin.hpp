@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: BSL-1.0
+// The phaser plug-in: joins the DSP and its parameter table to the framework,
+// and passes the audio through untouched once a bypass has faded out.
+#pragma once
+
+#include "PhaserDsp.hpp"
+#include "Plugin.hpp"
+
+#include <array>
+#include <cstdint>
+
+class PhaserPlugin : public PlugKit::Plugin {
+public:
+    // Sets the DSP up for the sample rate handed over in nextSampleRate.
+    PhaserPlugin();
+    ~PhaserPlugin() override;
+
+    const char* getLabel() const override;
+    const char* getDescription() const override;
+    const char* getMaker() const override;
+    const char* getHomePage() const override;
+    const char* getLicense() const override;
+    uint32_t getVersion() const override;
+    int64_t getUniqueId() const override;
+
+    void initParameter(uint32_t index, PlugKit::Parameter& parameter) override;
+
+    // Values reach the DSP as they are: the host enforces the ranges, if at
+    // all. Real-time safe: the LV2 run callback (Audio class) writes them; the
+    // description generator reads them.
+    float getParameterValue(uint32_t index) const override;
+    void setParameterValue(uint32_t index, float value) override;
+
+    // LV2 activate (Instantiation class); real-time safe.
+    void activate() override;
+    // LV2 run (Audio class); real-time safe: no allocation, lock or system call.
+    void run(const float** inputs, float** outputs, uint32_t frames) override;
+
+    // Sets the DSP up for the new rate, which clears its signal state.
+    void sampleRateChanged(double newSampleRate) override;
+
+    // The DSP's signal state, for tests: cleared state, subnormal values.
+    std::array<float, 15> getDspState() const;
+
+private:
+    // Moves between processing and the settled bypass; true when the block
+    // is to be copied instead of processed.
+    bool bypassSettles();
+
+    OrvelPhaserDsp::PhaserDsp fDsp;
+    bool fBypassSettled;
+};
