@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: BSL-1.0
+// Nanoseconds per frame of PhaserDsp::process over block sizes, colour on and
+// off, beside the feedback recurrence alone: the recurrence is sequential by
+// nature, so it is the floor that the whole processing is measured against.
+#include "PhaserDsp.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace {
+
+constexpr float kSampleRate = 48000.0f;
+constexpr int kSignalFrames = 1 << 16;
+constexpr int kChunk = 32;
+
+// The plug-in runs the DSP with flush-to-zero set; so does the benchmark.
+void flushDenormals() {
+#if defined(__SSE__)
+    _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
+}
+
+struct Signals {
+    std::vector<float> audio;
+    std::vector<float> phase;
+
+    Signals() : audio(kSignalFrames), phase(kSignalFrames) {
+        uint32_t seed = 1;
+        for (int n = 0; n < kSignalFrames; ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            audio[n] = 0.3f * noise + 0.5f * std::sin(0.0576f * static_cast<float>(n));
+            phase[n] = std::fmod(static_cast<float>(n) * 1.25e-5f, 1.0f);
+        }
+    }
+};
+
+const Signals& signals() {
+    static const Signals kSignals;
+    return kSignals;
+}
+
+// Reports the cost per frame (the inverted rate of frames) beside the time
+// per block.
+void countFrames(benchmark::State& state, int64_t framesPerIteration) {
+    state.SetItemsProcessed(state.iterations() * framesPerIteration);
+    state.counters["time/frame"] = benchmark::Counter(
+        static_cast<double>(framesPerIteration),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void processBlocks(benchmark::State& state) {
+    flushDenormals();
+    const int block = static_cast<int>(state.range(0));
+    OrvelPhaserDsp::PhaserDsp dsp;
+    dsp.init(kSampleRate);
+    dsp.setParameter(1, static_cast<float>(state.range(1)));
+    const Signals& in = signals();
+    std::vector<float> out(block);
+    int position = 0;
+    for (auto _ : state) {
+        dsp.process(in.audio.data() + position, in.phase.data() + position, out.data(),
+                    static_cast<uint32_t>(block));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        position = (position + block) % (kSignalFrames - block + 1);
+    }
+    countFrames(state, block);
+}
+
+// The recurrence over the same blocks, in the chunks the processing uses, fed
+// with values from the range it sees at 48 kHz.
+void feedbackLoopBlocks(benchmark::State& state) {
+    flushDenormals();
+    const int block = static_cast<int>(state.range(0));
+    const Signals& in = signals();
+    std::vector<float> pole(kSignalFrames, 0.937f);
+    std::vector<float> loopGain(kSignalFrames, 0.726f);
+    std::vector<float> coefficient(kSignalFrames);
+    for (int n = 0; n < kSignalFrames; ++n)
+        coefficient[n] = -0.99f + 0.2f * in.phase[n];
+    std::vector<float> out(block);
+    OrvelPhaserDsp::FeedbackState loop{};
+    int position = 0;
+    for (auto _ : state) {
+        for (int start = 0; start < block; start += kChunk) {
+            const int at = position + start;
+            OrvelPhaserDsp::runFeedbackLoop(loop,
+                                            {pole.data() + at, loopGain.data() + at,
+                                             in.audio.data() + at, coefficient.data() + at},
+                                            out.data() + start, std::min(kChunk, block - start));
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        position = (position + block) % (kSignalFrames - block + 1);
+    }
+    countFrames(state, block);
+}
+
+void blockSizes(benchmark::internal::Benchmark* bench) {
+    for (const int64_t block : {1, 32, 64, 512, 4096})
+        bench->Arg(block);
+}
+
+void blockSizesAndColor(benchmark::internal::Benchmark* bench) {
+    for (const int64_t color : {1, 0}) {
+        for (const int64_t block : {1, 32, 64, 512, 4096})
+            bench->Args({block, color});
+    }
+}
+
+} // namespace
+
+BENCHMARK(processBlocks)->ArgNames({"block", "color"})->Apply(blockSizesAndColor);
+BENCHMARK(feedbackLoopBlocks)->ArgName("block")->Apply(blockSizes);

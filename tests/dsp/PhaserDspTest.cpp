@@ -1,0 +1,498 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "PhaserDsp.hpp"
+#include "AllocationCounter.hpp"
+#include "ReferencePhaser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using OrvelPhaserDsp::PhaserDsp;
+using PhaserTest::Parameters;
+using PhaserTest::ReferencePhaser;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Agreement with the reference, relative to the larger of 1 and the peak of
+// the reference output. The two differ by rounding only: the vector
+// exponentials differ from glibc's scalar expf by up to 3 ulp and from its
+// exp2f by up to 1 ulp (measured on x86-64 over all arguments in [-104, 0]
+// and [-6, 4]), the feedback loop groups its sums differently, and the
+// resonance of the feedback amplifies such steps of 1e-7, by up to
+// 1 / (1 - 0.99) = 100 at full depth. The largest difference seen over the
+// cases below is 6e-6. 3e-5 keeps a margin over that and still catches a
+// smoother that rounds differently (a fused multiply-add moves the output by
+// 3e-3), let alone a wrong step or a missed frame.
+constexpr float kTolerance = 3e-5f;
+
+void setParameters(PhaserDsp& dsp, const Parameters& p) {
+    dsp.setParameter(0, p.bypass);
+    dsp.setParameter(1, p.color);
+    dsp.setParameter(2, p.feedbackDepth);
+    dsp.setParameter(3, p.feedbackHpfCutoff);
+    dsp.setParameter(4, p.mix);
+}
+
+enum class PhaseKind { Ramp, OutOfDomain };
+
+struct Stream {
+    std::vector<float> audio;
+    std::vector<float> phase;
+};
+
+// Noise plus a 440 Hz sine, and an LFO phase ramp of 0.9 Hz; the
+// out-of-domain kind replaces every seventh phase by one beyond the table.
+Stream makeStream(int frames, float rate, PhaseKind kind) {
+    static const float kOddPhases[] = {1.0f,        -0.5f,   1e9f,  kNaN,   kInf,        -kInf,
+                                       -0.0078125f, -0.007f, 1.25f, -3.75f, 0.99999994f, 3e38f};
+    Stream s{std::vector<float>(frames), std::vector<float>(frames)};
+    uint32_t seed = 12345;
+    for (int n = 0; n < frames; ++n) {
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+        const double t = static_cast<double>(n) / rate;
+        s.audio[n] = static_cast<float>(0.3 * noise + 0.5 * std::sin(2.0 * M_PI * 440.0 * t));
+        s.phase[n] = static_cast<float>(std::fmod(0.9 * t, 1.0));
+        if (kind == PhaseKind::OutOfDomain && n % 7 == 3)
+            s.phase[n] = kOddPhases[(n / 7) % std::size(kOddPhases)];
+    }
+    return s;
+}
+
+enum class Target { Separate, IntoAudio, IntoPhase };
+
+// Runs any processor with process(input, lfo, output, frames) and
+// setParameters over a stream, in calls of the given sizes (repeated), with
+// the second parameter set from the first call that starts past the middle.
+template <typename Processor, typename SetParameters>
+std::vector<float> run(Processor& processor, SetParameters setParameters, const Stream& s,
+                       const std::vector<int>& calls, Target target, const Parameters& first,
+                       const std::optional<Parameters>& second) {
+    const int frames = static_cast<int>(s.audio.size());
+    std::vector<float> out(frames, -7.0f);
+    setParameters(processor, first);
+    for (int start = 0, k = 0; start < frames; ++k) {
+        const int n = std::min(calls[k % calls.size()], frames - start);
+        if (second && start >= frames / 2)
+            setParameters(processor, *second);
+        const float* audio = s.audio.data() + start;
+        const float* phase = s.phase.data() + start;
+        float* o = out.data() + start;
+        if (target == Target::IntoAudio) {
+            std::copy(audio, audio + n, o);
+            audio = o;
+        }
+        if (target == Target::IntoPhase) {
+            std::copy(phase, phase + n, o);
+            phase = o;
+        }
+        processor.process(audio, phase, o, n);
+        start += n;
+    }
+    return out;
+}
+
+struct CompareCase {
+    const char* name;
+    float rate;
+    Parameters first;
+    std::optional<Parameters> second;
+    std::vector<int> calls;
+    Target target = Target::Separate;
+    PhaseKind phase = PhaseKind::Ramp;
+    int badSample = -1; // index of a NaN input sample
+    int frames = 20000;
+};
+
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+float peakOf(const std::vector<float>& v) {
+    float peak = 1.0f;
+    for (const float x : v) {
+        if (std::isfinite(x))
+            peak = std::max(peak, std::fabs(x));
+    }
+    return peak;
+}
+
+// Both finite and close, or both not finite.
+void expectClose(const std::vector<float>& actual, const std::vector<float>& expected,
+                 float tolerance) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t n = 0; n < actual.size(); ++n) {
+        ASSERT_EQ(std::isfinite(actual[n]), std::isfinite(expected[n])) << "at " << n;
+        if (std::isfinite(expected[n])) {
+            ASSERT_NEAR(actual[n], expected[n], tolerance) << "at " << n;
+        }
+    }
+}
+
+class CompareWithReference : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(CompareWithReference, OutputStateAndMeterAgree) {
+    const CompareCase& c = GetParam();
+    Stream s = makeStream(c.frames, c.rate, c.phase);
+    if (c.badSample >= 0)
+        s.audio[c.badSample] = kNaN;
+
+    PhaserDsp dsp;
+    dsp.init(c.rate);
+    ReferencePhaser reference(c.rate);
+    const std::vector<float> actual =
+        run(dsp, setParameters, s, c.calls, c.target, c.first, c.second);
+    const std::vector<float> expected = run(
+        reference, [](ReferencePhaser& r, const Parameters& p) { r.setParameters(p); }, s, c.calls,
+        Target::Separate, c.first, c.second);
+
+    const float tolerance = kTolerance * peakOf(expected);
+    expectClose(actual, expected, tolerance);
+    const std::array<float, 15> state = dsp.getState();
+    const std::array<float, 15> expectedState = reference.state();
+    const float statePeak = peakOf(std::vector<float>(expectedState.begin(), expectedState.end()));
+    for (size_t i = 0; i < state.size(); ++i)
+        EXPECT_NEAR(state[i], expectedState[i], kTolerance * statePeak) << "state field " << i;
+    EXPECT_NEAR(dsp.getBypassMeter(), reference.meter(), kTolerance);
+}
+
+Parameters with(float Parameters::*field, float value) {
+    Parameters p;
+    p.*field = value;
+    return p;
+}
+
+const Parameters kColorOff = with(&Parameters::color, 0.0f);
+const Parameters kMoved{0.0f, 0.0f, 99.0f, 80.0f, 100.0f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareWithReference,
+    testing::Values(
+        CompareCase{"Defaults48k", 48000.0f, {}, {}, {512}},
+        CompareCase{"ColorOff", 48000.0f, kColorOff, {}, {512}},
+        CompareCase{"Mix0", 48000.0f, with(&Parameters::mix, 0.0f), {}, {512}},
+        CompareCase{"Mix100", 48000.0f, with(&Parameters::mix, 100.0f), {}, {512}},
+        CompareCase{"Depth0", 48000.0f, with(&Parameters::feedbackDepth, 0.0f), {}, {512}},
+        CompareCase{"Depth99", 48000.0f, with(&Parameters::feedbackDepth, 99.0f), {}, {512}},
+        CompareCase{"Depth99ColorOff", 48000.0f, {0.0f, 0.0f, 99.0f, 500.0f, 50.0f}, {}, {512}},
+        CompareCase{"ParametersChange", 48000.0f, {}, kMoved, {256}},
+        CompareCase{"BypassFadesOut", 48000.0f, {}, with(&Parameters::bypass, 1.0f), {256}},
+        CompareCase{"Calls1", 48000.0f, {}, kMoved, {1}},
+        CompareCase{"Calls31", 48000.0f, {}, kMoved, {31}},
+        CompareCase{"Calls32", 48000.0f, {}, kMoved, {32}},
+        CompareCase{"Calls33", 48000.0f, {}, kMoved, {33}},
+        CompareCase{"Calls100", 48000.0f, {}, kMoved, {100}},
+        CompareCase{"CallsMixed", 48000.0f, {}, kMoved, {1, 31, 32, 33, 100}},
+        CompareCase{"IntoAudio", 48000.0f, {}, {}, {100}, Target::IntoAudio},
+        CompareCase{"IntoPhase", 48000.0f, {}, {}, {100}, Target::IntoPhase},
+        CompareCase{"Rate1", 1.0f, {}, {}, {512}},
+        CompareCase{"Rate22050", 22050.0f, kColorOff, {}, {512}},
+        CompareCase{"Rate44100", 44100.0f, {}, {}, {512}},
+        CompareCase{"Rate192000", 192000.0f, with(&Parameters::feedbackDepth, 99.0f), {}, {512}},
+        CompareCase{"Rate250000", 250000.0f, {}, {}, {512}},
+        CompareCase{
+            "PhasesOutOfDomain", 48000.0f, {}, {}, {100}, Target::Separate, PhaseKind::OutOfDomain},
+        CompareCase{"Rate16000ColorOff", 16000.0f, kColorOff, {}, {512}},
+        CompareCase{"NaNInput", 48000.0f, {}, {}, {100}, Target::Separate, PhaseKind::Ramp, 5050}),
+    [](const testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.name); });
+
+// Output of a fresh processor at 48 kHz over the stream, in calls of 256.
+std::vector<float> render(const Parameters& parameters, const Stream& s) {
+    PhaserDsp dsp;
+    dsp.init(48000.0f);
+    return run(dsp, setParameters, s, {256}, Target::Separate, parameters, {});
+}
+
+struct Equivalence {
+    const char* name;
+    float value;
+    float sameAs;
+};
+
+void PrintTo(const Equivalence& e, std::ostream* os) {
+    *os << e.name;
+}
+
+std::string nameOf(const testing::TestParamInfo<Equivalence>& info) {
+    return info.param.name;
+}
+
+// Phases beyond the table wrap by whole periods; those that are not finite read as 0.
+class PhaseReadsAs : public testing::TestWithParam<Equivalence> {};
+
+TEST_P(PhaseReadsAs, SameOutputAsThePhaseInsideTheTable) {
+    Stream odd = makeStream(4096, 48000.0f, PhaseKind::Ramp);
+    Stream plain = odd;
+    std::fill(odd.phase.begin(), odd.phase.end(), GetParam().value);
+    std::fill(plain.phase.begin(), plain.phase.end(), GetParam().sameAs);
+    EXPECT_EQ(render({}, odd), render({}, plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, PhaseReadsAs,
+    testing::Values(Equivalence{"One", 1.0f, 0.0f}, Equivalence{"MinusHalf", -0.5f, 0.5f},
+                    Equivalence{"MinusOneOver128", -0.0078125f, 0.9921875f},
+                    Equivalence{"OneAndAQuarter", 1.25f, 0.25f},
+                    Equivalence{"MinusThreeAndThreeQuarters", -3.75f, 0.25f},
+                    Equivalence{"Billion", 1e9f, 0.0f}, Equivalence{"Huge", 3e38f, 0.0f},
+                    Equivalence{"NaN", kNaN, 0.0f}, Equivalence{"Inf", kInf, 0.0f},
+                    Equivalence{"MinusInf", -kInf, 0.0f}),
+    nameOf);
+
+// Colour is on unless strictly between -1 and 1; NaN and infinities count as on.
+class ColorReadsAs : public testing::TestWithParam<Equivalence> {};
+
+TEST_P(ColorReadsAs, SameOutputAsOnOrOff) {
+    const Stream s = makeStream(4096, 48000.0f, PhaseKind::Ramp);
+    EXPECT_EQ(render(with(&Parameters::color, GetParam().value), s),
+              render(with(&Parameters::color, GetParam().sameAs), s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colors, ColorReadsAs,
+    testing::Values(Equivalence{"NaN", kNaN, 1.0f}, Equivalence{"Inf", kInf, 1.0f},
+                    Equivalence{"MinusInf", -kInf, 1.0f}, Equivalence{"Huge", 1e30f, 1.0f},
+                    Equivalence{"MinusHuge", -1e30f, 1.0f}, Equivalence{"BeyondInt", 3e9f, 1.0f},
+                    Equivalence{"MinusOne", -1.0f, 1.0f}, Equivalence{"Half", 0.5f, 0.0f},
+                    Equivalence{"MinusHalf", -0.5f, 0.0f},
+                    Equivalence{"JustBelowOne", 0.99999994f, 0.0f}),
+    nameOf);
+
+// Below pi times 6000 Hz the top of the colour-off sweep would make the
+// allpass sections unstable.
+TEST(PhaserDsp, StaysBoundedAt16kHzColorOff) {
+    const Stream s = makeStream(16000 * 5, 16000.0f, PhaseKind::Ramp);
+    PhaserDsp dsp;
+    dsp.init(16000.0f);
+    const std::vector<float> out = run(dsp, setParameters, s, {512}, Target::Separate,
+                                       {0.0f, 0.0f, 99.0f, 500.0f, 100.0f}, {});
+    for (const float x : out)
+        ASSERT_LT(std::fabs(x), 4.0f);
+}
+
+// One bad input sample clears the state at the end of its call; from the next
+// call on the effect fades in again exactly as after clear.
+class NonFiniteSample : public testing::TestWithParam<float> {};
+
+TEST_P(NonFiniteSample, LaterCallsFadeInAsAfterClear) {
+    constexpr int kFirstCall = 2048;
+    const Stream clean = makeStream(8192, 48000.0f, PhaseKind::Ramp);
+    Stream bad = clean;
+    bad.audio[1000] = GetParam();
+    PhaserDsp hit;
+    PhaserDsp unhurt;
+    PhaserDsp cleared;
+    for (PhaserDsp* dsp : {&hit, &unhurt, &cleared})
+        dsp->init(48000.0f);
+    std::vector<float> out(kFirstCall);
+    hit.process(bad.audio.data(), bad.phase.data(), out.data(), kFirstCall);
+    unhurt.process(clean.audio.data(), clean.phase.data(), out.data(), kFirstCall);
+    cleared.process(clean.audio.data(), clean.phase.data(), out.data(), kFirstCall);
+    cleared.clear();
+
+    const std::array<float, 15> zero{};
+    EXPECT_EQ(hit.getState(), zero);
+    EXPECT_EQ(hit.getBypassMeter(), unhurt.getBypassMeter());
+
+    const Stream rest{std::vector<float>(clean.audio.begin() + kFirstCall, clean.audio.end()),
+                      std::vector<float>(clean.phase.begin() + kFirstCall, clean.phase.end())};
+    const std::vector<float> after = run(hit, setParameters, rest, {256}, Target::Separate, {}, {});
+    EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float x) { return std::isfinite(x); }));
+    EXPECT_EQ(after, run(cleared, setParameters, rest, {256}, Target::Separate, {}, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, NonFiniteSample, testing::Values(kNaN, kInf, -kInf));
+
+struct ConstantsCase {
+    const char* name;
+    float rate;
+    OrvelPhaserDsp::DspConstants expected;
+};
+
+void PrintTo(const ConstantsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The clamp ends of the sample rate: 1 Hz and 192 kHz.
+constexpr OrvelPhaserDsp::DspConstants kAtRate1{
+    4.5399931e-5f, 0.99995458f, 0.009999545f, 0.0f, 0.5f, -0.5f, 1.0f, 2764.6016f};
+constexpr OrvelPhaserDsp::DspConstants kAtRate192k{0.99994791f,   5.2094460e-5f, 5.209446e-7f,
+                                                   0.99892068f,   0.99946034f,   -0.99946034f,
+                                                   5.2083333e-6f, 0.014398967f};
+
+class InitConstants : public testing::TestWithParam<ConstantsCase> {};
+
+TEST_P(InitConstants, MatchTheClampedRate) {
+    PhaserDsp dsp;
+    dsp.init(GetParam().rate);
+    const OrvelPhaserDsp::DspConstants actual = dsp.getConstants();
+    const OrvelPhaserDsp::DspConstants& expected = GetParam().expected;
+    EXPECT_FLOAT_EQ(actual.smoothPole, expected.smoothPole);
+    EXPECT_FLOAT_EQ(actual.smoothGain, expected.smoothGain);
+    EXPECT_FLOAT_EQ(actual.depthGain, expected.depthGain);
+    EXPECT_FLOAT_EQ(actual.dcPole, expected.dcPole);
+    EXPECT_FLOAT_EQ(actual.dcB0, expected.dcB0);
+    EXPECT_FLOAT_EQ(actual.dcB1, expected.dcB1);
+    EXPECT_FLOAT_EQ(actual.invSampleRate, expected.invSampleRate);
+    EXPECT_FLOAT_EQ(actual.omega440, expected.omega440);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, InitConstants,
+    testing::Values(
+        ConstantsCase{"One", 1.0f, kAtRate1}, ConstantsCase{"Zero", 0.0f, kAtRate1},
+        ConstantsCase{"MinusOne", -1.0f, kAtRate1}, ConstantsCase{"Half", 0.5f, kAtRate1},
+        ConstantsCase{"OneAndNineTenths", 1.9f, kAtRate1}, ConstantsCase{"NaN", kNaN, kAtRate1},
+        ConstantsCase{"MinusInf", -kInf, kAtRate1}, ConstantsCase{"Max", 192000.0f, kAtRate192k},
+        ConstantsCase{"AboveMax", 250000.0f, kAtRate192k}, ConstantsCase{"Inf", kInf, kAtRate192k}),
+    [](const testing::TestParamInfo<ConstantsCase>& info) { return std::string(info.param.name); });
+
+bool sameConstants(const OrvelPhaserDsp::DspConstants& a, const OrvelPhaserDsp::DspConstants& b) {
+    return a.smoothPole == b.smoothPole && a.smoothGain == b.smoothGain &&
+           a.depthGain == b.depthGain && a.dcPole == b.dcPole && a.dcB0 == b.dcB0 &&
+           a.dcB1 == b.dcB1 && a.invSampleRate == b.invSampleRate && a.omega440 == b.omega440;
+}
+
+TEST(PhaserDsp, RateWithAFractionActsAsItsWholePart) {
+    PhaserDsp whole;
+    PhaserDsp fraction;
+    whole.init(44100.0f);
+    fraction.init(44100.75f);
+    EXPECT_TRUE(sameConstants(whole.getConstants(), fraction.getConstants()));
+}
+
+TEST(PhaserDsp, FirstFrameEngagesBySmoothGain) {
+    PhaserDsp dsp;
+    EXPECT_EQ(dsp.getBypassMeter(), 0.0f);
+    dsp.init(48000.0f);
+    const float in[1] = {0.25f};
+    const float lfo[1] = {0.0f};
+    float out[1];
+    dsp.process(in, lfo, out, 1);
+    EXPECT_EQ(dsp.getBypassMeter(), dsp.getConstants().smoothGain);
+}
+
+TEST(PhaserDsp, InitAgainZeroesStateAndKeepsParameters) {
+    PhaserDsp dsp;
+    dsp.init(48000.0f);
+    setParameters(dsp, kMoved);
+    const Stream s = makeStream(1000, 48000.0f, PhaseKind::Ramp);
+    std::vector<float> out(1000);
+    dsp.process(s.audio.data(), s.phase.data(), out.data(), 1000);
+    const float meter = dsp.getBypassMeter();
+    dsp.init(48000.0f);
+    EXPECT_EQ(dsp.getState(), (std::array<float, 15>{}));
+    EXPECT_EQ(dsp.getBypassMeter(), meter);
+    EXPECT_EQ(dsp.getParameter(1), kMoved.color);
+    EXPECT_EQ(dsp.getParameter(2), kMoved.feedbackDepth);
+    EXPECT_EQ(dsp.getParameter(3), kMoved.feedbackHpfCutoff);
+    EXPECT_EQ(dsp.getParameter(4), kMoved.mix);
+}
+
+TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
+    PhaserDsp dsp;
+    dsp.init(48000.0f);
+    const OrvelPhaserDsp::SweepTable& table = OrvelPhaserDsp::sweepTable();
+    EXPECT_EQ(table[0], 1.0f);
+    EXPECT_EQ(table[64], -0x1p-23f); // 0 up to single-precision rounding
+    for (int i = 1; i < 64; ++i)
+        EXPECT_EQ(table[i], table[128 - i]) << i;
+    for (int i = 0; i <= 64; ++i) {
+        const float u = static_cast<float>(i) / 128.0f;
+        EXPECT_EQ(table[i], 1.0f - 1.0256411f * std::sin(2.6934421f * u)) << i;
+    }
+}
+
+TEST(PhaserDsp, ParametersHaveDefaultsAndFixedIndices) {
+    PhaserDsp dsp;
+    const float defaults[] = {0.0f, 1.0f, 75.0f, 500.0f, 50.0f, 0.0f};
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(dsp.getParameter(i), defaults[i]) << i;
+    EXPECT_EQ(dsp.getParameter(6), 0.0f);
+    EXPECT_EQ(dsp.getParameter(UINT32_MAX), 0.0f);
+
+    dsp.setParameter(5, 0.3f);
+    dsp.setParameter(7, 0.3f);
+    for (uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(dsp.getParameter(i), defaults[i]) << i;
+
+    dsp.setParameter(2, 150.0f); // not limited to the published range
+    dsp.setParameter(0, 0.75f);
+    dsp.setParameter(3, kNaN);
+    EXPECT_EQ(dsp.getParameter(2), 150.0f);
+    EXPECT_EQ(dsp.getBypass(), 0.75f);
+    EXPECT_TRUE(std::isnan(dsp.getParameter(3)));
+}
+
+TEST(PhaserDsp, CountZeroTouchesNothing) {
+    PhaserDsp dsp;
+    dsp.init(48000.0f);
+    const Stream s = makeStream(300, 48000.0f, PhaseKind::Ramp);
+    std::vector<float> out(300);
+    dsp.process(s.audio.data(), s.phase.data(), out.data(), 300);
+    const std::array<float, 15> state = dsp.getState();
+    const float meter = dsp.getBypassMeter();
+    float sentinel[1] = {-3.0f};
+    dsp.process(s.audio.data(), s.phase.data(), sentinel, 0);
+    EXPECT_EQ(sentinel[0], -3.0f);
+    EXPECT_EQ(dsp.getState(), state);
+    EXPECT_EQ(dsp.getBypassMeter(), meter);
+}
+
+TEST(PhaserDsp, SilenceGivesExactZero) {
+    const Parameters cases[] = {{}, kColorOff, kMoved, {1.0f, -1.0f, 0.0f, 20.0f, 0.0f}};
+    for (const PhaseKind kind : {PhaseKind::Ramp, PhaseKind::OutOfDomain}) {
+        for (const Parameters& p : cases) {
+            SCOPED_TRACE(testing::Message() << "colour " << p.color << " depth " << p.feedbackDepth
+                                            << " odd phases " << (kind == PhaseKind::OutOfDomain));
+            Stream s = makeStream(5000, 48000.0f, kind);
+            std::fill(s.audio.begin(), s.audio.end(), 0.0f);
+            for (const float x : render(p, s))
+                ASSERT_EQ(x, 0.0f);
+        }
+    }
+}
+
+TEST(PhaserDsp, ProcessingAllocatesNothing) {
+    PhaserDsp dsp;
+    dsp.init(48000.0f);
+    const Stream s = makeStream(4096, 48000.0f, PhaseKind::OutOfDomain);
+    std::vector<float> out(4096);
+    TestSupport::AllocationCounter counter;
+    for (const uint32_t frames : {1u, 31u, 32u, 33u, 4096u})
+        dsp.process(s.audio.data(), s.phase.data(), out.data(), frames);
+    EXPECT_EQ(counter.allocations(), 0u);
+}
+
+// Engaged for long, then bypassed: the engage amount falls by the smoothing
+// pole per frame and drops below 1e-4 after about 0.92 s at any rate.
+class BypassFade : public testing::TestWithParam<float> {};
+
+TEST_P(BypassFade, TakesAbout092Seconds) {
+    const float rate = GetParam();
+    PhaserDsp dsp;
+    dsp.init(rate);
+    const auto framesOf = [rate](double seconds) { return static_cast<int>(seconds * rate); };
+    const Stream s = makeStream(framesOf(3.0), rate, PhaseKind::Ramp);
+    run(dsp, setParameters, s, {4096}, Target::Separate, {}, {});
+    EXPECT_GT(dsp.getBypassMeter(), 0.999f);
+    const Parameters bypassed = with(&Parameters::bypass, 1.0f);
+    const Stream before = makeStream(framesOf(0.91), rate, PhaseKind::Ramp);
+    run(dsp, setParameters, before, {4096}, Target::Separate, bypassed, {});
+    EXPECT_GT(dsp.getBypassMeter(), 1e-4f);
+    const Stream after = makeStream(framesOf(0.02), rate, PhaseKind::Ramp);
+    run(dsp, setParameters, after, {4096}, Target::Separate, bypassed, {});
+    EXPECT_LT(dsp.getBypassMeter(), 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, BypassFade, testing::Values(44100.0f, 192000.0f));
+
+} // namespace

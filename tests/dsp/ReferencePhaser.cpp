@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "ReferencePhaser.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PhaserTest {
+
+ReferencePhaser::ReferencePhaser(float sampleRate) {
+    for (int i = 0; i < 128; ++i) {
+        const float x = static_cast<float>(i) / 128.0f;
+        const float u = i < 64 ? x : 1.0f - x;
+        fTable[i] = 1.0f - 1.0256411f * std::sin(2.6934421f * u);
+    }
+    float fs = std::trunc(sampleRate);
+    if (!(fs > 1.0f))
+        fs = 1.0f;
+    fs = std::min(fs, 192000.0f);
+    fPole = std::exp(-(10.0f / fs));
+    fGain = 1.0f - fPole;
+    fDcPole = std::exp(-(207.34511f / fs));
+    fInvRate = 1.0f / fs;
+    fOmega440 = 2764.6016f / fs;
+}
+
+std::array<float, 15> ReferencePhaser::state() const {
+    const Signals& s = fState;
+    return {s.dry, s.u,  s.depth, s.fb, s.cut, s.h,   s.low, s.high,
+            s.m1,  s.m2, s.m3,    s.m4, s.o,   s.wet, s.e};
+}
+
+float ReferencePhaser::sweep(float phase) const {
+    float index = phase * 128.0f;
+    if (!(index > -1.0f && index < 128.0f))
+        index = std::isfinite(phase) ? (phase - std::floor(phase)) * 128.0f : 0.0f;
+    const int i0 = static_cast<int>(index);
+    const float whole = std::trunc(index);
+    const int i1 = (i0 + 1) % 128;
+    return fTable[i0] * ((whole + 1.0f) - index) + (index - whole) * fTable[i1];
+}
+
+void ReferencePhaser::process(const float* input, const float* lfo, float* output, int frames) {
+    if (frames <= 0)
+        return;
+    const Parameters& p = fParameters;
+    const float theta = p.mix * 0.015707964f;
+    fDryTarget = fGain * std::cos(theta);
+    fWetTarget = fGain * std::sin(theta);
+    fCutTarget = fGain * p.feedbackHpfCutoff;
+    fDepthTarget = fGain * 0.01f * p.feedbackDepth;
+    const bool colorOn = std::isnan(p.color) || std::fabs(p.color) >= 1.0f;
+    fLowTarget = fGain * (colorOn ? 39.48682f : 62.369507f);
+    fHighTarget = fGain * (colorOn ? 96.86314f : 114.23264f);
+    fFbScale = colorOn ? fGain : fGain * 0.1f;
+    fEngageTarget = p.bypass > 0.5f ? 0.0f : fGain;
+    for (int n = 0; n < frames; ++n)
+        frame(input[n], lfo[n], output + n);
+    const std::array<float, 15> s = state();
+    if (!std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); }))
+        fState = Signals{};
+}
+
+void ReferencePhaser::frame(float x, float lfo, float* out) {
+    Signals& s = fState;
+    const Signals last = s;
+    const float p = fPole;
+    s.cut = p * last.cut + fCutTarget;
+    s.depth = p * last.depth + fDepthTarget;
+    const float a = std::exp(-(s.cut * (fInvRate * 6.2831855f)));
+    s.low = p * last.low + fLowTarget;
+    s.high = p * last.high + fHighTarget;
+    s.u = fDcPole * last.u + x;
+    s.fb = p * last.fb + fFbScale * s.depth;
+    const float note = (s.high - s.low) * sweep(lfo) + (s.low - 69.0f);
+    const float c = std::min(fOmega440 * std::exp2(note * 0.083333336f) - 1.0f, 0.99f);
+    s.dry = p * last.dry + fDryTarget;
+    const float b0 = (fDcPole + 1.0f) * 0.5f;
+    s.h = a * last.h + last.o;
+    const float hp = (1.0f + a) * 0.5f * (s.h - last.h);
+    s.m1 = b0 * s.u + -b0 * last.u + s.fb * hp - c * last.m1;
+    s.m2 = c * (s.m1 - last.m2) + last.m1;
+    s.m3 = c * (s.m2 - last.m3) + last.m2;
+    s.m4 = c * (s.m3 - last.m4) + last.m3;
+    s.o = c * s.m4 + last.m4;
+    s.wet = p * last.wet + fWetTarget;
+    s.e = p * last.e + fEngageTarget;
+    fMeter = s.e;
+    *out = s.e * (x * s.dry + s.o * s.wet) + (1.0f - s.e) * x;
+}
+
+} // namespace PhaserTest

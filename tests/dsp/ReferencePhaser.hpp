@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: BSL-1.0
+// The phaser written the plain way, one frame at a time with scalar maths and
+// in the textbook order of every relation, to check the real one against.
+#pragma once
+
+#include <array>
+
+namespace PhaserTest {
+
+struct Parameters {
+    float bypass = 0.0f;
+    float color = 1.0f;
+    float feedbackDepth = 75.0f;
+    float feedbackHpfCutoff = 500.0f;
+    float mix = 50.0f;
+};
+
+class ReferencePhaser {
+public:
+    explicit ReferencePhaser(float sampleRate);
+
+    void setParameters(const Parameters& parameters) { fParameters = parameters; }
+    // One call of the real processor: parameters are read once, at its start.
+    void process(const float* input, const float* lfo, float* output, int frames);
+
+    // Same order as PhaserDsp::getState.
+    std::array<float, 15> state() const;
+    float meter() const { return fMeter; }
+
+private:
+    struct Signals {
+        float dry, u, depth, fb, cut, h, low, high, m1, m2, m3, m4, o, wet, e;
+    };
+
+    float sweep(float phase) const;
+    void frame(float x, float lfo, float* out);
+
+    Parameters fParameters;
+    std::array<float, 128> fTable{};
+    float fPole;
+    float fGain;
+    float fDcPole;
+    float fInvRate;
+    float fOmega440;
+    Signals fState{};
+    float fMeter = 0.0f;
+    // Per-call values.
+    float fDryTarget = 0, fWetTarget = 0, fCutTarget = 0, fDepthTarget = 0, fLowTarget = 0,
+          fHighTarget = 0, fFbScale = 0, fEngageTarget = 0;
+};
+
+} // namespace PhaserTest
