@@ -11,7 +11,10 @@ function(plugkit_add_lv2_module target plugin_lib output_dir)
   add_library(${target} MODULE
     ${PLUGKIT_LV2_DIR}/PluginLv2.cpp
     ${PLUGKIT_LV2_DIR}/Lv2TtlGenerator.cpp)
-  target_link_libraries(${target} PRIVATE ${plugin_lib} PkgConfig::LV2)
+  # Only the framework refers to createPlugin, and it comes after the plug-in
+  # library on the link line: take the plug-in library whole.
+  target_link_libraries(${target} PRIVATE
+    $<LINK_LIBRARY:WHOLE_ARCHIVE,${plugin_lib}> PkgConfig::LV2)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden

@@ -1,1 +1,348 @@
 // SPDX-License-Identifier: BSL-1.0
+// The plug-in's run-time face towards an LV2 host: discovery, instantiation
+// with feature and block-length negotiation, the per-block run cycle with
+// control-port change detection, and the options interface.
+#include "Diagnostics.hpp"
+#include "PluginExporter.hpp"
+#include "PluginSettings.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+namespace PlugKit {
+namespace {
+
+// Audio ports come first, so parameter i sits on port 3 + i.
+constexpr uint32_t kFirstParameterPort = kAudioPortCount;
+static_assert(kFirstParameterPort == 3, "the description files put the first control port at 3");
+
+// Used when the host names no usable block length.
+constexpr uint32_t kFallbackBufferSize = 2048;
+
+// Control values closer than this to the last forwarded one are not passed on,
+// so hosts that rewrite unchanged ports every block cost nothing.
+constexpr float kControlChangeThreshold = 1.1920929e-07f;
+static_assert(kControlChangeThreshold == std::numeric_limits<float>::epsilon(),
+              "the change threshold is the single-precision epsilon, 2^-23");
+
+struct PluginUrids {
+    LV2_URID atomFloat;
+    LV2_URID atomInt;
+};
+
+struct HostFeatures {
+    const LV2_Options_Option* options = nullptr;
+    const LV2_URID_Map* uridMap = nullptr;
+};
+
+struct BlockLength {
+    uint32_t bufferSize = 0;
+    bool usingNominal = false;
+};
+
+LV2_URID mapUri(const LV2_URID_Map& map, const char* uri) noexcept {
+    return map.map(map.handle, uri);
+}
+
+uint32_t readBlockLength(const LV2_Options_Option& option) noexcept {
+    return static_cast<uint32_t>(*static_cast<const int32_t*>(option.value));
+}
+
+double readSampleRate(const LV2_Options_Option& option) noexcept {
+    return static_cast<double>(*static_cast<const float*>(option.value));
+}
+
+// A null array is taken as an empty one: some hosts pass null when they offer
+// nothing, and that must end in the missing-feature message, not a crash.
+HostFeatures scanFeatures(const LV2_Feature* const* features) noexcept {
+    HostFeatures found;
+    for (; features != nullptr && *features != nullptr; ++features) {
+        const LV2_Feature& feature = **features;
+        if (std::strcmp(feature.URI, LV2_OPTIONS__options) == 0)
+            found.options = static_cast<const LV2_Options_Option*>(feature.data);
+        else if (std::strcmp(feature.URI, LV2_URID__map) == 0)
+            found.uridMap = static_cast<const LV2_URID_Map*>(feature.data);
+    }
+    return found;
+}
+
+bool hasRequiredFeatures(const HostFeatures& features) noexcept {
+    if (features.options == nullptr) {
+        d_printError("Options feature missing, cannot continue!");
+        return false;
+    }
+    if (features.uridMap == nullptr) {
+        d_printError("URID Map feature missing, cannot continue!");
+        return false;
+    }
+    return true;
+}
+
+// A nominal length ends the walk; a maximum only holds until a nominal one
+// turns up later in the list.
+BlockLength negotiateBlockLength(const LV2_Options_Option* options,
+                                 const LV2_URID_Map& map) noexcept {
+    BlockLength result;
+    for (const LV2_Options_Option* option = options; option->key != 0; ++option) {
+        if (option->key == mapUri(map, LV2_BUF_SIZE__nominalBlockLength)) {
+            result.usingNominal = option->type == mapUri(map, LV2_ATOM__Int);
+            if (result.usingNominal)
+                result.bufferSize = readBlockLength(*option);
+            else
+                d_printError("Host provides nominalBlockLength but has wrong value type");
+            break;
+        }
+        if (option->key == mapUri(map, LV2_BUF_SIZE__maxBlockLength)) {
+            if (option->type == mapUri(map, LV2_ATOM__Int))
+                result.bufferSize = readBlockLength(*option);
+            else
+                d_printError("Host provides maxBlockLength but has wrong value type");
+        }
+    }
+    if (result.bufferSize == 0) {
+        d_printError("Host does not provide nominalBlockLength or maxBlockLength options");
+        result.bufferSize = kFallbackBufferSize;
+    }
+    return result;
+}
+
+// Releases what std::malloc or std::calloc gave.
+struct FreeDeleter {
+    void operator()(void* memory) const noexcept { std::free(memory); }
+};
+
+class PluginLv2 {
+public:
+    // Null when memory runs out; the plug-in itself may still be missing, which
+    // the exporter then reports on every call.
+    static PluginLv2* create(bool usingNominal, const LV2_URID_Map* uridMap) noexcept {
+        std::unique_ptr<PluginLv2> instance(new (std::nothrow) PluginLv2(usingNominal, uridMap));
+        if (instance == nullptr || !instance->allocateParameterArrays())
+            return nullptr;
+        return instance.release();
+    }
+
+    // Straight from the C heap: the standard nothrow new throws and catches
+    // internally, and in a library loaded by dlopen the first exception of a
+    // thread needs thread-local memory, which an exhausted heap cannot give.
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept {
+        return std::malloc(size);
+    }
+    static void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+    static void operator delete(void* memory) noexcept { std::free(memory); }
+
+    void connectPort(uint32_t port, void* data) noexcept {
+        if (port < kAudioInputCount) {
+            fPortAudioIns[port] = static_cast<const float*>(data);
+            return;
+        }
+        if (port < kAudioPortCount) {
+            fPortAudioOuts[port - kAudioInputCount] = static_cast<float*>(data);
+            return;
+        }
+        const uint32_t index = port - kFirstParameterPort;
+        if (index < fExporter.getParameterCount())
+            fPortControls[index] = static_cast<float*>(data);
+    }
+
+    void activate() noexcept { fExporter.activate(); }
+
+    void deactivate() noexcept { fExporter.deactivate(); }
+
+    void run(uint32_t sampleCount) noexcept {
+        forwardInputParameters();
+        if (sampleCount != 0)
+            fExporter.run(fPortAudioIns, fPortAudioOuts, sampleCount);
+        publishOutputParameters();
+    }
+
+    void setOptions(const LV2_Options_Option* options) noexcept {
+        for (const LV2_Options_Option* option = options; option->key != 0; ++option)
+            setOption(*option);
+    }
+
+private:
+    PluginLv2(bool usingNominal, const LV2_URID_Map* uridMap)
+        : fExporter(), fUsingNominal(usingNominal), fPortAudioIns(), fPortAudioOuts(),
+          fPortControls(), fLastControlValues(), fURIDs{mapUri(*uridMap, LV2_ATOM__Float),
+                                                        mapUri(*uridMap, LV2_ATOM__Int)},
+          fUridMap(uridMap) {}
+
+    bool allocateParameterArrays() noexcept {
+        const uint32_t count = fExporter.getParameterCount();
+        if (count == 0)
+            return true;
+        fPortControls.reset(static_cast<float**>(std::calloc(count, sizeof(float*))));
+        fLastControlValues.reset(static_cast<float*>(std::calloc(count, sizeof(float))));
+        if (fPortControls == nullptr || fLastControlValues == nullptr)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            fPortControls[i] = nullptr;
+            fLastControlValues[i] = fExporter.getParameterValue(i);
+        }
+        return true;
+    }
+
+    // On the lv2:enabled port 1 means on; in the bypass parameter 1 means off.
+    // The mapping is its own inverse, so it serves both directions.
+    float invertIfBypass(uint32_t index, float value) const noexcept {
+        if (fExporter.getParameterDesignation(index) == kParameterDesignationBypass)
+            return 1.0f - value;
+        return value;
+    }
+
+    void forwardInputParameters() noexcept {
+        const uint32_t count = fExporter.getParameterCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            if (fPortControls[i] == nullptr)
+                continue;
+            const float value = invertIfBypass(i, *fPortControls[i]);
+            if (fExporter.isParameterOutput(i))
+                continue;
+            // Written so that a NaN difference counts as unchanged.
+            if (!(std::fabs(fLastControlValues[i] - value) >= kControlChangeThreshold))
+                continue;
+            fLastControlValues[i] = value;
+            fExporter.setParameterValue(i, value);
+        }
+    }
+
+    void publishOutputParameters() noexcept {
+        const uint32_t count = fExporter.getParameterCount();
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!fExporter.isParameterOutput(i))
+                continue;
+            const float value = fExporter.getParameterValue(i);
+            fLastControlValues[i] = value;
+            if (fPortControls[i] != nullptr)
+                *fPortControls[i] = invertIfBypass(i, value);
+        }
+    }
+
+    void setOption(const LV2_Options_Option& option) noexcept {
+        if (option.key == mapUri(*fUridMap, LV2_BUF_SIZE__nominalBlockLength)) {
+            setBlockLength(option, "Host changed nominalBlockLength but with wrong value type");
+            return;
+        }
+        // Once the host has named a nominal length, its maximum says nothing new.
+        if (option.key == mapUri(*fUridMap, LV2_BUF_SIZE__maxBlockLength) && !fUsingNominal) {
+            setBlockLength(option, "Host changed maxBlockLength but with wrong value type");
+            return;
+        }
+        if (option.key == mapUri(*fUridMap, LV2_PARAMETERS__sampleRate)) {
+            if (option.type == fURIDs.atomFloat)
+                fExporter.setSampleRate(readSampleRate(option));
+            else
+                d_printError("Host changed sampleRate but with wrong value type");
+        }
+    }
+
+    void setBlockLength(const LV2_Options_Option& option, const char* wrongTypeMessage) noexcept {
+        if (option.type == fURIDs.atomInt)
+            fExporter.setBufferSize(readBlockLength(option));
+        else
+            d_printError("%s", wrongTypeMessage);
+    }
+
+    // Destroyed in reverse order: the per-parameter arrays go before the
+    // exporter and, with it, the plug-in.
+    PluginExporter fExporter;
+    bool fUsingNominal;
+    const float* fPortAudioIns[kAudioInputCount];
+    float* fPortAudioOuts[kAudioOutputCount];
+    std::unique_ptr<float*[], FreeDeleter> fPortControls;
+    std::unique_ptr<float[], FreeDeleter> fLastControlValues;
+    PluginUrids fURIDs;
+    const LV2_URID_Map* fUridMap;
+};
+
+PluginLv2& instanceOf(LV2_Handle handle) noexcept {
+    return *static_cast<PluginLv2*>(handle);
+}
+
+// Instantiation class; not real-time safe (allocates, creates the plug-in).
+// Two calls must not overlap: nextBufferSize and nextSampleRate are shared.
+LV2_Handle lv2Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
+                          const LV2_Feature* const* features) noexcept {
+    const HostFeatures host = scanFeatures(features);
+    if (!hasRequiredFeatures(host))
+        return nullptr;
+    const BlockLength blockLength = negotiateBlockLength(host.options, *host.uridMap);
+    nextBufferSize = blockLength.bufferSize;
+    nextSampleRate = sampleRate;
+    return PluginLv2::create(blockLength.usingNominal, host.uridMap);
+}
+
+// Audio class; real-time safe.
+void lv2ConnectPort(LV2_Handle handle, uint32_t port, void* data) noexcept {
+    instanceOf(handle).connectPort(port, data);
+}
+
+// Instantiation class; real-time safe as far as the plug-in's activate is.
+void lv2Activate(LV2_Handle handle) noexcept {
+    instanceOf(handle).activate();
+}
+
+// Audio class; real-time safe: allocates and locks nothing, and prints only
+// failed checks.
+void lv2Run(LV2_Handle handle, uint32_t sampleCount) noexcept {
+    instanceOf(handle).run(sampleCount);
+}
+
+// Instantiation class; real-time safe as far as the plug-in's deactivate is.
+void lv2Deactivate(LV2_Handle handle) noexcept {
+    instanceOf(handle).deactivate();
+}
+
+// Instantiation class; not real-time safe (frees memory).
+void lv2Cleanup(LV2_Handle handle) noexcept {
+    delete static_cast<PluginLv2*>(handle);
+}
+
+// Instantiation class; real-time safe. Nothing can be read back.
+uint32_t lv2GetOptions(LV2_Handle, LV2_Options_Option*) noexcept {
+    return LV2_OPTIONS_ERR_UNKNOWN;
+}
+
+// Instantiation class; allocates and locks nothing, but prints its problems on
+// standard error.
+uint32_t lv2SetOptions(LV2_Handle handle, const LV2_Options_Option* options) noexcept {
+    instanceOf(handle).setOptions(options);
+    return LV2_OPTIONS_SUCCESS;
+}
+
+constexpr LV2_Options_Interface kOptionsInterface = {lv2GetOptions, lv2SetOptions};
+
+// Discovery class; real-time safe.
+const void* lv2ExtensionData(const char* uri) noexcept {
+    if (std::strcmp(uri, LV2_OPTIONS__interface) == 0)
+        return &kOptionsInterface;
+    return nullptr;
+}
+
+constexpr LV2_Descriptor kDescriptor = {
+    kPluginUri, lv2Instantiate, lv2ConnectPort, lv2Activate,
+    lv2Run,     lv2Deactivate,  lv2Cleanup,     lv2ExtensionData,
+};
+
+} // namespace
+} // namespace PlugKit
+
+// Discovery class; real-time safe.
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+    return index == 0 ? &PlugKit::kDescriptor : nullptr;
+}

@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "Lv2TestHost.hpp"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <new>
+
+namespace Lv2TestHost {
+
+namespace {
+
+using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
+
+// Loaded as a host loads a plug-in: by path, symbols resolved at once and kept
+// to the library.
+class Library {
+public:
+    Library() : fHandle(dlopen(ORVEL_LV2_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)) {
+        if (fHandle == nullptr) {
+            ADD_FAILURE() << "cannot load " << ORVEL_LV2_MODULE_PATH << ": " << dlerror();
+            return;
+        }
+        fDiscover = reinterpret_cast<DescriptorFunction>(dlsym(fHandle, "lv2_descriptor"));
+        if (fDiscover == nullptr)
+            ADD_FAILURE() << "no lv2_descriptor in " << ORVEL_LV2_MODULE_PATH;
+    }
+    ~Library() {
+        if (fHandle != nullptr)
+            dlclose(fHandle);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    DescriptorFunction discover() const { return fDiscover; }
+
+private:
+    void* fHandle;
+    DescriptorFunction fDiscover = nullptr;
+};
+
+const Library& library() {
+    static const Library kLibrary;
+    return kLibrary;
+}
+
+LV2_URID idOf(const std::vector<std::string>& uris, const char* uri) {
+    for (size_t i = 0; i < uris.size(); ++i)
+        if (uris[i] == uri)
+            return static_cast<LV2_URID>(i + 1);
+    return 0;
+}
+
+} // namespace
+
+const LV2_Descriptor* discover(uint32_t index) {
+    const DescriptorFunction function = library().discover();
+    return function == nullptr ? nullptr : function(index);
+}
+
+const LV2_Descriptor& descriptor() {
+    static const LV2_Descriptor kNone{};
+    const LV2_Descriptor* found = discover(0);
+    if (found == nullptr) {
+        ADD_FAILURE() << "lv2_descriptor(0) gave no descriptor";
+        return kNone;
+    }
+    return *found;
+}
+
+// Room for every lookup of a test: the log must not allocate while the plug-in
+// runs under a failing allocator.
+UridMap::UridMap() : fFeature{this, mapCallback} {
+    fLog.reserve(256);
+}
+
+LV2_URID UridMap::map(const char* uri) {
+    if (const LV2_URID known = idOf(fUris, uri))
+        return known;
+    fUris.emplace_back(uri);
+    return static_cast<LV2_URID>(fUris.size());
+}
+
+std::vector<std::string> UridMap::loggedUris() const {
+    std::vector<std::string> uris;
+    for (const LV2_URID id : fLog)
+        uris.push_back(fUris[id - 1]);
+    return uris;
+}
+
+// Like a host whose memory has run out, it answers 0 ("not mapped") when a new
+// URI cannot be stored; nothing is thrown at the plug-in.
+LV2_URID UridMap::mapCallback(LV2_URID_Map_Handle handle, const char* uri) {
+    UridMap& self = *static_cast<UridMap*>(handle);
+    try {
+        const LV2_URID id = self.map(uri);
+        self.fLog.push_back(id);
+        return id;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+OptionList::OptionList(UridMap& map, const std::vector<HostOption>& given) {
+    fValues.reserve(given.size());
+    for (const HostOption& option : given) {
+        Value value{};
+        uint32_t size = sizeof(int32_t);
+        if (std::strcmp(option.type, LV2_ATOM__Float) == 0) {
+            value.asFloat = static_cast<float>(option.value);
+            size = sizeof(float);
+        } else if (std::strcmp(option.type, LV2_ATOM__Double) == 0) {
+            value.asDouble = option.value;
+            size = sizeof(double);
+        } else {
+            value.asInt = static_cast<int32_t>(option.value);
+        }
+        fValues.push_back(value);
+        fRecords.push_back({LV2_OPTIONS_INSTANCE, 0, map.map(option.key), size,
+                            map.map(option.type), &fValues.back()});
+    }
+    fRecords.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+}
+
+FeatureList::FeatureList(std::initializer_list<LV2_Feature> features) : fFeatures(features) {
+    for (const LV2_Feature& feature : fFeatures)
+        fPointers.push_back(&feature);
+    fPointers.push_back(nullptr);
+}
+
+LV2_Feature optionsFeature(const OptionList& options) {
+    return {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options.records())};
+}
+
+LV2_Feature mapFeature(UridMap& map) {
+    return {LV2_URID__map, map.feature()};
+}
+
+Instance::Instance(double sampleRate, const LV2_Feature* const* features)
+    : fHandle(descriptor().instantiate(&descriptor(), sampleRate, "/nonexistent/", features)) {}
+
+Instance::~Instance() {
+    if (fHandle != nullptr)
+        descriptor().cleanup(fHandle);
+}
+
+void Instance::connect(uint32_t port, void* data) {
+    descriptor().connect_port(fHandle, port, data);
+}
+
+void Instance::activate() {
+    descriptor().activate(fHandle);
+}
+
+void Instance::deactivate() {
+    descriptor().deactivate(fHandle);
+}
+
+void Instance::run(uint32_t frames) {
+    descriptor().run(fHandle, frames);
+}
+
+uint32_t Instance::setOptions(const OptionList& options) {
+    return optionsInterface().set(fHandle, options.records());
+}
+
+uint32_t Instance::getOptions(LV2_Options_Option* options) {
+    return optionsInterface().get(fHandle, options);
+}
+
+const LV2_Options_Interface& Instance::optionsInterface() const {
+    static const LV2_Options_Interface kNone{};
+    const void* found = descriptor().extension_data(LV2_OPTIONS__interface);
+    if (found == nullptr) {
+        ADD_FAILURE() << "the plug-in offers no options interface";
+        return kNone;
+    }
+    return *static_cast<const LV2_Options_Interface*>(found);
+}
+
+StandardHost::StandardHost(const std::vector<HostOption>& givenOptions)
+    : options(map, givenOptions), features{optionsFeature(options), mapFeature(map)} {}
+
+Message plain(const char* text) {
+    return {text, nullptr};
+}
+
+Message failedCheck(const char* condition, const char* sourceFile) {
+    return {condition, sourceFile};
+}
+
+const char* const kExporterSource = PLUGKIT_SOURCE_DIR "/src/PluginExporter.cpp";
+const char* const kPluginSource = PLUGKIT_SOURCE_DIR "/src/Plugin.cpp";
+
+std::string stderrOf(const std::function<void()>& action) {
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+namespace {
+
+bool isDecimal(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The line number is the one part of a failed-check line not known here.
+bool matches(const std::string& line, const Message& expected) {
+    if (expected.sourceFile == nullptr)
+        return line == expected.text + "\n";
+    const std::string head = "\x1b[31massertion failure: \"" + expected.text + "\" in file " +
+                             expected.sourceFile + ", line ";
+    const std::string tail = "\x1b[0m\n";
+    if (line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    return isDecimal(line.substr(head.size(), line.size() - head.size() - tail.size()));
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        lines.push_back(text.substr(start, next - start));
+        start = next;
+    }
+    return lines;
+}
+
+} // namespace
+
+testing::AssertionResult printsExactly(const std::string& text,
+                                       const std::vector<Message>& expected) {
+    const std::vector<std::string> lines = splitLines(text);
+    bool same = lines.size() == expected.size();
+    for (size_t i = 0; same && i < lines.size(); ++i)
+        same = matches(lines[i], expected[i]);
+    if (same)
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "standard error held:\n" << text << "expected " << expected.size() << " line(s):";
+    for (const Message& message : expected)
+        failure << "\n  " << (message.sourceFile ? "failed check " : "") << message.text;
+    return failure;
+}
+
+} // namespace Lv2TestHost

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: BSL-1.0
+// A small LV2 host for the tests: it loads the built plug-in library with
+// dlopen, maps URIs through a real string table, hands out real option and
+// feature records, and reads back what the library printed on standard error.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace Lv2TestHost {
+
+// Short names for the URIs the tests use most.
+constexpr const char* kNominal = LV2_BUF_SIZE__nominalBlockLength;
+constexpr const char* kMaximum = LV2_BUF_SIZE__maxBlockLength;
+constexpr const char* kSampleRate = LV2_PARAMETERS__sampleRate;
+constexpr const char* kInt = LV2_ATOM__Int;
+constexpr const char* kFloat = LV2_ATOM__Float;
+constexpr const char* kDouble = LV2_ATOM__Double;
+
+// The library's discovery function, from the library loaded once per process.
+const LV2_Descriptor* discover(uint32_t index);
+
+// The descriptor for index 0; fails the test when there is none.
+const LV2_Descriptor& descriptor();
+
+// string <-> id table; ids start at 1. Records every lookup the plug-in makes,
+// without allocating for URIs it already knows.
+class UridMap {
+public:
+    UridMap();
+    UridMap(const UridMap&) = delete;
+    UridMap& operator=(const UridMap&) = delete;
+
+    LV2_URID map(const char* uri);
+    // The URIs looked up through feature() since the last clearLog.
+    std::vector<std::string> loggedUris() const;
+    void clearLog() { fLog.clear(); }
+    LV2_URID_Map* feature() { return &fFeature; }
+
+private:
+    static LV2_URID mapCallback(LV2_URID_Map_Handle handle, const char* uri);
+
+    std::vector<std::string> fUris;
+    std::vector<LV2_URID> fLog;
+    LV2_URID_Map fFeature;
+};
+
+// One option as a host states it; value is stored with the type's width.
+struct HostOption {
+    const char* key;
+    const char* type; // LV2_ATOM__Int, LV2_ATOM__Float, LV2_ATOM__Double or another URI
+    double value;
+};
+
+// A list of option records ended by a record with key 0.
+class OptionList {
+public:
+    OptionList(UridMap& map, const std::vector<HostOption>& given);
+    OptionList(const OptionList&) = delete;
+    OptionList& operator=(const OptionList&) = delete;
+
+    const LV2_Options_Option* records() const { return fRecords.data(); }
+
+private:
+    union Value {
+        int32_t asInt;
+        float asFloat;
+        double asDouble;
+    };
+    std::vector<Value> fValues;
+    std::vector<LV2_Options_Option> fRecords;
+};
+
+// A null-terminated feature array.
+class FeatureList {
+public:
+    FeatureList(std::initializer_list<LV2_Feature> features);
+    FeatureList(const FeatureList&) = delete;
+    FeatureList& operator=(const FeatureList&) = delete;
+
+    const LV2_Feature* const* array() const { return fPointers.data(); }
+
+private:
+    std::vector<LV2_Feature> fFeatures;
+    std::vector<const LV2_Feature*> fPointers;
+};
+
+LV2_Feature optionsFeature(const OptionList& options);
+LV2_Feature mapFeature(UridMap& map);
+
+// One plug-in instance; cleaned up on destruction.
+class Instance {
+public:
+    Instance(double sampleRate, const LV2_Feature* const* features);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool valid() const { return fHandle != nullptr; }
+    void connect(uint32_t port, void* data);
+    void activate();
+    void deactivate();
+    void run(uint32_t frames);
+    // The options interface; fails the test when the plug-in offers none.
+    uint32_t setOptions(const OptionList& options);
+    uint32_t getOptions(LV2_Options_Option* options);
+
+private:
+    const LV2_Options_Interface& optionsInterface() const;
+
+    LV2_Handle fHandle;
+};
+
+// The usual host: both required features, a nominal block length of 256.
+struct StandardHost {
+    explicit StandardHost(const std::vector<HostOption>& options = {
+                              {LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, 256}});
+
+    UridMap map;
+    OptionList options;
+    FeatureList features;
+};
+
+// A line the plug-in prints on standard error: plain text, or the failed check
+// of condition in the framework source file (whose line number is not compared).
+struct Message {
+    std::string text;
+    const char* sourceFile;
+};
+
+Message plain(const char* text);
+Message failedCheck(const char* condition, const char* sourceFile);
+
+extern const char* const kExporterSource;
+extern const char* const kPluginSource;
+
+// Everything action wrote on standard error.
+std::string stderrOf(const std::function<void()>& action);
+
+// Succeeds when text holds exactly the expected lines, in order.
+testing::AssertionResult printsExactly(const std::string& text,
+                                       const std::vector<Message>& expected);
+
+} // namespace Lv2TestHost
