@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: BSL-1.0
+// lilv, the host library behind many LV2 hosts, loads the build tree's bundle:
+// it must find the plug-in from the generated files alone, describe it as the
+// library behaves, and run it to the same audio as the DSP run directly.
+#include "FlushToZero.hpp"
+#include "PhaserDsp.hpp"
+#include "PluginSettings.hpp"
+#include "TtlTestPaths.hpp"
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NodeFree {
+    void operator()(LilvNode* node) const { lilv_node_free(node); }
+};
+using Node = std::unique_ptr<LilvNode, NodeFree>;
+
+struct NodesFree {
+    void operator()(LilvNodes* nodes) const { lilv_nodes_free(nodes); }
+};
+
+std::set<std::string> uris(LilvNodes* owned) {
+    const std::unique_ptr<LilvNodes, NodesFree> nodes(owned);
+    std::set<std::string> texts;
+    LILV_FOREACH(nodes, i, nodes.get())
+    texts.insert(lilv_node_as_uri(lilv_nodes_get(nodes.get(), i)));
+    return texts;
+}
+
+// A world that has loaded the build tree's bundle and, for the plug-in
+// classes, the LV2 core specification; nothing installed elsewhere.
+class BundleWorld : public testing::Test {
+protected:
+    BundleWorld() : fWorld(lilv_world_new()) {
+        loadBundle(TtlTest::kLv2CoreBundle);
+        lilv_world_load_specifications(fWorld);
+        lilv_world_load_plugin_classes(fWorld);
+        loadBundle(TtlTest::kBundleDirectory);
+        const Node uri(lilv_new_uri(fWorld, PlugKit::kPluginUri));
+        fPlugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(fWorld), uri.get());
+    }
+    ~BundleWorld() override { lilv_world_free(fWorld); }
+
+    Node uri(const char* text) const { return Node(lilv_new_uri(fWorld, text)); }
+
+    void loadBundle(const char* directory) {
+        const std::string path = std::string(directory) + "/";
+        const Node bundle(lilv_new_file_uri(fWorld, nullptr, path.c_str()));
+        lilv_world_load_bundle(fWorld, bundle.get());
+    }
+
+    LilvWorld* fWorld;
+    const LilvPlugin* fPlugin;
+};
+
+TEST_F(BundleWorld, FindsThePhaserWithItsLibraryClassAndFeatures) {
+    ASSERT_NE(fPlugin, nullptr);
+    const Node name(lilv_plugin_get_name(fPlugin));
+    EXPECT_STREQ(lilv_node_as_string(name.get()), "Orvel phaser Ext");
+    const std::string library = lilv_node_as_uri(lilv_plugin_get_library_uri(fPlugin));
+    EXPECT_EQ(library, std::string("file://") + TtlTest::kBundleDirectory + "/" +
+                           TtlTest::kBundleName + ".so");
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(fPlugin))),
+                 LV2_CORE__PhaserPlugin);
+    EXPECT_EQ(uris(lilv_plugin_get_required_features(fPlugin)),
+              (std::set<std::string>{LV2_OPTIONS__options, LV2_URID__map}));
+    EXPECT_EQ(uris(lilv_plugin_get_optional_features(fPlugin)),
+              (std::set<std::string>{LV2_CORE__hardRTCapable, LV2_BUF_SIZE__boundedBlockLength}));
+    EXPECT_EQ(uris(lilv_plugin_get_extension_data(fPlugin)),
+              std::set<std::string>{LV2_OPTIONS__interface});
+}
+
+struct ExpectedPort {
+    uint32_t index;
+    const char* symbol;
+    const char* name;
+    const char* kind;      // lv2:AudioPort or lv2:ControlPort
+    const char* direction; // lv2:InputPort or lv2:OutputPort
+    float defaultValue, minimum, maximum;
+};
+
+constexpr ExpectedPort kPorts[] = {
+    {0, "lv2_audio_in_1", "Audio Input 1", LV2_CORE__AudioPort, LV2_CORE__InputPort, 0, 0, 0},
+    {1, "lv2_audio_in_2", "Audio Input 2", LV2_CORE__AudioPort, LV2_CORE__InputPort, 0, 0, 0},
+    {2, "lv2_audio_out_1", "Audio Output 1", LV2_CORE__AudioPort, LV2_CORE__OutputPort, 0, 0, 0},
+    {3, "lv2_enabled", "Enabled", LV2_CORE__ControlPort, LV2_CORE__InputPort, 1, 0, 1},
+    {4, "color", "Color", LV2_CORE__ControlPort, LV2_CORE__InputPort, 1, 0, 1},
+    {5, "feedback_depth", "Feedback depth", LV2_CORE__ControlPort, LV2_CORE__InputPort, 75, 0, 99},
+    {6, "feedback_hpf_cutoff", "Feedback bass cut", LV2_CORE__ControlPort, LV2_CORE__InputPort, 500,
+     10, 5000},
+    {7, "mix", "Dry/wet mix", LV2_CORE__ControlPort, LV2_CORE__InputPort, 50, 0, 100},
+};
+
+TEST_F(BundleWorld, SeesEightPortsWithTheirSymbolsNamesAndRanges) {
+    ASSERT_NE(fPlugin, nullptr);
+    ASSERT_EQ(lilv_plugin_get_num_ports(fPlugin), std::size(kPorts));
+    for (const ExpectedPort& expected : kPorts) {
+        SCOPED_TRACE(expected.symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_index(fPlugin, expected.index);
+        ASSERT_NE(port, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(fPlugin, port)), expected.symbol);
+        const Node name(lilv_port_get_name(fPlugin, port));
+        EXPECT_STREQ(lilv_node_as_string(name.get()), expected.name);
+        EXPECT_TRUE(lilv_port_is_a(fPlugin, port, uri(expected.kind).get()));
+        EXPECT_TRUE(lilv_port_is_a(fPlugin, port, uri(expected.direction).get()));
+        if (std::string(expected.kind) != LV2_CORE__ControlPort)
+            continue;
+        LilvNode* values[3] = {};
+        lilv_port_get_range(fPlugin, port, &values[0], &values[1], &values[2]);
+        const Node defaultValue(values[0]), minimum(values[1]), maximum(values[2]);
+        ASSERT_TRUE(defaultValue && minimum && maximum);
+        EXPECT_EQ(lilv_node_as_float(defaultValue.get()), expected.defaultValue);
+        EXPECT_EQ(lilv_node_as_float(minimum.get()), expected.minimum);
+        EXPECT_EQ(lilv_node_as_float(maximum.get()), expected.maximum);
+    }
+    const LilvPort* enabled = lilv_plugin_get_port_by_designation(
+        fPlugin, uri(LV2_CORE__InputPort).get(), uri(LV2_CORE__enabled).get());
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(lilv_port_get_index(fPlugin, enabled), 3u);
+}
+
+// The host side of urid:map: URIs numbered from 1 in order of first request.
+class UridMap {
+public:
+    UridMap() : fMap{this, &UridMap::map} {}
+    LV2_URID_Map* feature() { return &fMap; }
+    LV2_URID operator()(const char* uri) { return map(this, uri); }
+
+private:
+    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri) {
+        std::vector<std::string>& uris = static_cast<UridMap*>(handle)->fUris;
+        for (size_t i = 0; i < uris.size(); ++i) {
+            if (uris[i] == uri)
+                return static_cast<LV2_URID>(i + 1);
+        }
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+
+    std::vector<std::string> fUris;
+    LV2_URID_Map fMap;
+};
+
+constexpr double kSampleRate = 48000.0;
+constexpr uint32_t kBlock = 256;
+constexpr uint32_t kBlocks = 40;
+constexpr uint32_t kChangeBlock = 20;
+
+// Control values (in parameter order, the enabled port first) from block 0
+// and from kChangeBlock on.
+constexpr float kControls[] = {1.0f, 0.0f, 40.0f, 1200.0f, 80.0f};
+constexpr float kChangedControls[] = {1.0f, 0.0f, 90.0f, 1200.0f, 30.0f};
+// The plug-in's defaults: the binding forwards only values that differ.
+constexpr float kDefaults[] = {1.0f, 1.0f, 75.0f, 500.0f, 50.0f};
+
+struct Signals {
+    std::vector<float> audio;
+    std::vector<float> lfo; // LFO phase, a 0 to 1 ramp per cycle
+};
+
+Signals testSignals() {
+    Signals signals;
+    uint32_t noise = 12345;
+    for (uint32_t n = 0; n < kBlock * kBlocks; ++n) {
+        noise = noise * 1664525u + 1013904223u;
+        const double t = n / kSampleRate;
+        signals.audio.push_back(static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t) +
+                                                   0.1 * (noise / 4294967296.0 - 0.5)));
+        signals.lfo.push_back(static_cast<float>(std::fmod(t * 1.7, 1.0)));
+    }
+    return signals;
+}
+
+// The DSP fed as the binding feeds it: changed values only, the enabled port
+// inverted into the bypass, flush-to-zero around each block.
+std::vector<float> directOutput(const Signals& signals) {
+    OrvelPhaserDsp::PhaserDsp dsp;
+    dsp.init(static_cast<float>(kSampleRate));
+    dsp.clear(); // activation
+    std::vector<float> output(signals.audio.size());
+    const float* last = kDefaults;
+    for (uint32_t block = 0; block < kBlocks; ++block) {
+        const float* controls = block < kChangeBlock ? kControls : kChangedControls;
+        for (uint32_t i = 0; i < std::size(kControls); ++i) {
+            if (controls[i] != last[i])
+                dsp.setParameter(i, i == 0 ? 1.0f - controls[i] : controls[i]);
+        }
+        last = controls;
+        const size_t at = size_t{block} * kBlock;
+        const PlugKit::ScopedFlushToZero flushToZero;
+        dsp.process(&signals.audio[at], &signals.lfo[at], &output[at], kBlock);
+    }
+    return output;
+}
+
+std::vector<float> lilvOutput(const LilvPlugin* plugin, const Signals& signals) {
+    UridMap map;
+    int32_t blockLength = kBlock;
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
+         map(LV2_ATOM__Int), &blockLength},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+    };
+    const LV2_Feature optionsFeature = {LV2_OPTIONS__options,
+                                        const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature mapFeature = {LV2_URID__map, map.feature()};
+    const LV2_Feature* const features[] = {&optionsFeature, &mapFeature, nullptr};
+
+    LilvInstance* instance = lilv_plugin_instantiate(plugin, kSampleRate, features);
+    EXPECT_NE(instance, nullptr);
+    if (instance == nullptr)
+        return {};
+    std::vector<float> output(signals.audio.size());
+    float controls[std::size(kControls)];
+    for (uint32_t i = 0; i < std::size(kControls); ++i)
+        lilv_instance_connect_port(instance, 3 + i, &controls[i]);
+    lilv_instance_activate(instance);
+    for (uint32_t block = 0; block < kBlocks; ++block) {
+        std::copy_n(block < kChangeBlock ? kControls : kChangedControls, std::size(controls),
+                    controls);
+        const size_t at = size_t{block} * kBlock;
+        lilv_instance_connect_port(instance, 0, const_cast<float*>(&signals.audio[at]));
+        lilv_instance_connect_port(instance, 1, const_cast<float*>(&signals.lfo[at]));
+        lilv_instance_connect_port(instance, 2, &output[at]);
+        lilv_instance_run(instance, kBlock);
+    }
+    lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+    return output;
+}
+
+size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+TEST_F(BundleWorld, RunsThroughLilvToTheDirectDspOutput) {
+    ASSERT_NE(fPlugin, nullptr);
+    const Signals signals = testSignals();
+    const std::vector<float> expected = directOutput(signals);
+    const std::vector<float> actual = lilvOutput(fPlugin, signals);
+    ASSERT_EQ(actual.size(), expected.size());
+    const size_t at = firstDifference(actual, expected);
+    EXPECT_EQ(at, expected.size())
+        << "first different sample " << at << ": " << actual[at] << " instead of " << expected[at];
+    // The effect is really there: the output is not the input passed through.
+    EXPECT_NE(firstDifference(actual, signals.audio), actual.size());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "TtlTestSupport.hpp"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace TtlTest {
+
+namespace {
+
+std::filesystem::path makeScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-ttl-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "cannot create a scratch directory from " << pattern;
+    return pattern;
+}
+
+} // namespace
+
+ScratchDirectory::ScratchDirectory()
+    : fPrevious(std::filesystem::current_path()), fPath(makeScratchDirectory()) {
+    std::filesystem::current_path(fPath);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(fPrevious, ignored);
+    std::filesystem::remove_all(fPath, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        ADD_FAILURE() << "cannot read " << path;
+        return "";
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    if (!file)
+        ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+GeneratorLibrary::GeneratorLibrary(const char* path)
+    : fHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL)), fGenerate(nullptr) {
+    if (fHandle == nullptr) {
+        ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
+        return;
+    }
+    fGenerate = reinterpret_cast<void (*)(const char*)>(dlsym(fHandle, "lv2_generate_ttl"));
+    if (fGenerate == nullptr)
+        ADD_FAILURE() << path << " does not export lv2_generate_ttl";
+}
+
+GeneratorLibrary::~GeneratorLibrary() {
+    if (fHandle != nullptr)
+        dlclose(fHandle);
+}
+
+void GeneratorLibrary::generate(const char* basename) const {
+    ASSERT_TRUE(isLoaded());
+    fGenerate(basename);
+}
+
+std::string GeneratorLibrary::generateReportingOutput(const char* basename) const {
+    testing::internal::CaptureStdout();
+    generate(basename);
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace TtlTest

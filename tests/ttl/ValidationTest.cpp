@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: BSL-1.0
+// The build tree's description files against every installed LV2 schema
+// (lv2_validate), with the few host-vocabulary terms they use declared in a
+// vocabulary file of the tests' own.
+#include "PluginSettings.hpp"
+#include "TtlTestPaths.hpp"
+#include "TtlTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Finding {
+    std::string message;
+    std::string subject;
+    std::string predicate;
+    std::string object;
+
+    bool operator==(const Finding& other) const {
+        return message == other.message && subject == other.subject &&
+               predicate == other.predicate && object == other.object;
+    }
+};
+
+void PrintTo(const Finding& finding, std::ostream* stream) {
+    *stream << finding.message << " [" << finding.subject << " " << finding.predicate << " "
+            << finding.object << "]";
+}
+
+struct Report {
+    std::vector<Finding> findings;
+    std::vector<std::string> otherLines;
+    std::string summary;
+};
+
+std::string outputOf(const std::string& command) {
+    struct PipeCloser {
+        void operator()(FILE* pipe) const { pclose(pipe); }
+    };
+    const std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+    std::string output;
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return output;
+    }
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        output.append(buffer, read);
+    return output;
+}
+
+bool startsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+// sord_validate prints each finding as "error: " or "warning: " and its
+// message, then the statement's subject, predicate and object on indented
+// lines. A schema file missing from this installation is only skipped.
+Report parse(const std::string& output) {
+    Report report;
+    std::istringstream lines(output);
+    const std::string indent = "       ";
+    for (std::string line; std::getline(lines, line);) {
+        if (startsWith(line, "error: ") || startsWith(line, "warning: ")) {
+            Finding finding{line, "", "", ""};
+            for (std::string* part : {&finding.subject, &finding.predicate, &finding.object}) {
+                if (std::getline(lines, *part) && startsWith(*part, indent.c_str()))
+                    part->erase(0, indent.size());
+            }
+            report.findings.push_back(finding);
+        } else if (startsWith(line, "Found ")) {
+            report.summary = line;
+        } else if (!startsWith(line, "Skipping file /usr/lib/lv2/")) {
+            report.otherLines.push_back(line);
+        }
+    }
+    return report;
+}
+
+Report validate(const std::vector<std::string>& files) {
+    std::string command =
+        std::string(TtlTest::kLv2Validate) + " '" + TtlTest::kHostVocabulary + "'";
+    for (const std::string& file : files)
+        command += " '" + file + "'";
+    return parse(outputOf(command + " 2>&1"));
+}
+
+// The installed schemas do not make an lv2:Plugin a doap:Project, so the
+// maintainer's domain is the one finding a sound description gets.
+void expectOnlyTheMaintainerDomain(const Report& report) {
+    const Finding maintainerDomain{
+        "error: Subject not in domain <http://usefulinc.com/ns/doap#Project>", PlugKit::kPluginUri,
+        "http://usefulinc.com/ns/doap#maintainer", ""};
+    ASSERT_EQ(report.findings.size(), 1u) << report.summary;
+    Finding finding = report.findings[0];
+    finding.object = ""; // a blank node, whose label the validator invents
+    EXPECT_EQ(finding, maintainerDomain);
+    EXPECT_TRUE(startsWith(report.summary, "Found 1 errors among ")) << report.summary;
+    EXPECT_EQ(report.otherLines, std::vector<std::string>{});
+}
+
+TEST(BundleValidation, BuildTreeFilesGetOnlyTheMaintainerDomainFinding) {
+    const std::string bundle = TtlTest::kBundleDirectory;
+    expectOnlyTheMaintainerDomain(
+        validate({bundle + "/manifest.ttl", bundle + "/" + TtlTest::kBundleName + ".ttl"}));
+}
+
+// The writer's other rules (CV ports, scale points, custom units, the
+// non-automatable property, neutral values) give valid files as well.
+TEST(BundleValidation, ProbeFilesGetOnlyTheMaintainerDomainFinding) {
+    for (const char* library :
+         {TtlTest::kAudioPortsProbe, TtlTest::kControlPortsProbe, TtlTest::kUnitsProbe,
+          TtlTest::kSinglePortProbe, TtlTest::kMissingPluginProbe}) {
+        SCOPED_TRACE(library);
+        const TtlTest::ScratchDirectory directory;
+        const TtlTest::GeneratorLibrary generator(library);
+        testing::internal::CaptureStderr(); // the missing plug-in's failed checks
+        generator.generateReportingOutput("probe");
+        testing::internal::GetCapturedStderr();
+        expectOnlyTheMaintainerDomain(validate({(directory.path() / "manifest.ttl").string(),
+                                                (directory.path() / "probe.ttl").string()}));
+    }
+}
+
+} // namespace

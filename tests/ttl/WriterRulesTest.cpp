@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: BSL-1.0
+// The writer's rules that the phaser does not reach, on probe plug-ins: each
+// probe's description file is compared whole with hand-written sections.
+#include "PluginSettings.hpp"
+#include "TtlTestPaths.hpp"
+#include "TtlTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TtlTest::readFile;
+
+// Everything before the audio ports is fixed.
+std::string descriptionHead() {
+    return std::string("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+                       "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+                       "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                       "@prefix mod:  <http://moddevices.com/ns/mod#> .\n"
+                       "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                       "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                       "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                       "@prefix unit: <http://lv2plug.in/ns/extensions/units#> .\n"
+                       "\n<") +
+           PlugKit::kPluginUri +
+           ">\n"
+           "    a lv2:PhaserPlugin, lv2:Plugin ;\n"
+           "\n"
+           "    lv2:extensionData opts:interface ;\n"
+           "\n"
+           "    lv2:optionalFeature <http://lv2plug.in/ns/lv2core#hardRTCapable> ,\n"
+           "                        <http://lv2plug.in/ns/ext/buf-size#boundedBlockLength> ;\n"
+           "\n"
+           "    lv2:requiredFeature opts:options ,\n"
+           "                        <http://lv2plug.in/ns/ext/urid#map> ;\n"
+           "\n"
+           "    opts:supportedOption <http://lv2plug.in/ns/ext/buf-size#nominalBlockLength> ,\n"
+           "                         <http://lv2plug.in/ns/ext/buf-size#maxBlockLength> ,\n"
+           "                         <http://lv2plug.in/ns/ext/parameters#sampleRate> ;\n"
+           "\n";
+}
+
+// An audio port without hints, its symbol (without "lv2_") and name given.
+std::string plainAudioPort(int index, const char* symbol, const char* name) {
+    return std::string("        a lv2:") + (index < 2 ? "InputPort" : "OutputPort") +
+           ", lv2:AudioPort ;\n        lv2:index " + std::to_string(index) +
+           " ;\n        lv2:symbol \"lv2_" + symbol + "\" ;\n        lv2:name \"" + name + "\" ;\n";
+}
+
+// The input group, then the output group.
+std::string plainAudioPorts(const char* const (&symbols)[3], const char* const (&names)[3]) {
+    return "    lv2:port [\n" + plainAudioPort(0, symbols[0], names[0]) + "    ] ,\n    [\n" +
+           plainAudioPort(1, symbols[1], names[1]) + "    ] ;\n\n    lv2:port [\n" +
+           plainAudioPort(2, symbols[2], names[2]) + "    ] ;\n\n";
+}
+
+// The default names of the framework's three audio ports.
+std::string defaultAudioPorts() {
+    return plainAudioPorts({"audio_in_1", "audio_in_2", "audio_out_1"},
+                           {"Audio Input 1", "Audio Input 2", "Audio Output 1"});
+}
+
+// Metadata of a probe with the maker "Probe Maker", the licence BSL-1.0 and
+// neither description nor home page.
+std::string sparseMetadata(const char* name, const char* micro, const char* minor) {
+    return std::string("    mod:brand \"NVZ\" ;\n"
+                       "    mod:label \"Orvel phaser Ext\" ;\n"
+                       "\n"
+                       "    doap:name \"\"\"") +
+           name +
+           "\"\"\" ;\n"
+           "    doap:license \"\"\"BSL-1.0\"\"\" ;\n"
+           "\n"
+           "    doap:maintainer [\n"
+           "        foaf:name \"\"\"Probe Maker\"\"\" ;\n"
+           "    ] ;\n"
+           "\n"
+           "    lv2:microVersion " +
+           micro + " ;\n    lv2:minorVersion " + minor + " .\n\n";
+}
+
+// The description file that a probe library writes in a scratch directory.
+std::string descriptionOf(const char* library) {
+    const TtlTest::ScratchDirectory directory;
+    const TtlTest::GeneratorLibrary generator(library);
+    generator.generate("probe");
+    return readFile("probe.ttl");
+}
+
+TEST(ProbeDescription, CvAndSideChainPortsWithoutParametersAndSparseMetadata) {
+    const std::string audioPorts = R"(    lv2:port [
+        a lv2:InputPort, lv2:AudioPort ;
+        lv2:index 0 ;
+        lv2:symbol "lv2_audio_in_1" ;
+        lv2:name "Audio Input 1" ;
+        lv2:portProperty lv2:isSideChain;
+    ] ,
+    [
+        a lv2:InputPort, lv2:CVPort ;
+        lv2:index 1 ;
+        lv2:symbol "lv2_cv_in_2" ;
+        lv2:name "CV Input 2" ;
+        lv2:portProperty lv2:isSideChain;
+    ] ;
+
+    lv2:port [
+        a lv2:OutputPort, lv2:CVPort ;
+        lv2:index 2 ;
+        lv2:symbol "lv2_cv_out_1" ;
+        lv2:name "CV Output 1" ;
+    ] ;
+
+)";
+    EXPECT_EQ(descriptionOf(TtlTest::kAudioPortsProbe),
+              descriptionHead() + audioPorts + sparseMetadata("Rule Probe", "2", "5"));
+}
+
+TEST(ProbeDescription, ControlPortsFollowEveryWriterRule) {
+    const std::string controlPorts = R"(    lv2:port [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 3 ;
+        lv2:name """Steps""" ;
+        lv2:symbol "lv2_port_2" ;
+        lv2:default 2 ;
+        lv2:minimum -3 ;
+        lv2:maximum 7 ;
+        lv2:portProperty lv2:integer ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 4 ;
+        lv2:name """Offset""" ;
+        lv2:symbol "offset" ;
+        lv2:default 0 ;
+        lv2:minimum -2147483648 ;
+        lv2:maximum 2147483647 ;
+        rdfs:comment """Steps of <one> & more""" ;
+        lv2:portProperty lv2:integer ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 5 ;
+        lv2:name """Width""" ;
+        lv2:symbol "width" ;
+        lv2:shortName """Wd""" ;
+        lv2:default 0.250000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 2.500000 ;
+        unit:unit [
+            a unit:Unit ;
+            rdfs:label  "oct" ;
+            unit:symbol "oct" ;
+            unit:render "%f oct" ;
+        ] ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 6 ;
+        lv2:name """Mode""" ;
+        lv2:symbol "mode" ;
+        lv2:default 1 ;
+        lv2:minimum 0 ;
+        lv2:maximum 1 ;
+        lv2:scalePoint [
+            rdfs:label  """Only""" ;
+            rdf:value 1.000000 ;
+        ] ;
+
+        lv2:portProperty lv2:integer ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 7 ;
+        lv2:name """Shape""" ;
+        lv2:symbol "shape" ;
+        lv2:default 2 ;
+        lv2:minimum 0 ;
+        lv2:maximum 2 ;
+        lv2:portProperty lv2:enumeration ;
+        lv2:scalePoint [
+            rdfs:label  """Sine""" ;
+            rdf:value 0.000000 ;
+        ] ,
+        [
+            rdfs:label  """Triangle""" ;
+            rdf:value 1.000000 ;
+        ] ,
+        [
+            rdfs:label  """Square""" ;
+            rdf:value 2.000000 ;
+        ] ;
+
+        lv2:portProperty lv2:integer ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 8 ;
+        lv2:name """Drive""" ;
+        lv2:symbol "drive" ;
+        lv2:default 0.500000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 1.000000 ;
+        lv2:scalePoint [
+            rdfs:label  """Clean""" ;
+            rdf:value 0.000000 ;
+        ] ,
+        [
+            rdfs:label  """Hot""" ;
+            rdf:value 1.000000 ;
+        ] ;
+
+        unit:unit unit:db ;
+    ] ,
+    [
+        a lv2:OutputPort, lv2:ControlPort ;
+        lv2:index 9 ;
+        lv2:name """Activity""" ;
+        lv2:symbol "activity" ;
+        lv2:minimum 0 ;
+        lv2:maximum 1 ;
+        unit:unit unit:pc ;
+        lv2:portProperty lv2:toggled ;
+        lv2:portProperty lv2:integer ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 10 ;
+        lv2:name """Reset""" ;
+        lv2:symbol "reset" ;
+        lv2:default 0.000000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 1.000000 ;
+        lv2:portProperty <http://lv2plug.in/ns/ext/port-props#trigger> ;
+        lv2:portProperty lv2:toggled ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 11 ;
+        lv2:name """Pulse""" ;
+        lv2:symbol "pulse" ;
+        lv2:default 0.000000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 1.000000 ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 12 ;
+        lv2:name """Cutoff""" ;
+        lv2:symbol "cutoff" ;
+        lv2:default 1000.000000 ;
+        lv2:minimum 20.000000 ;
+        lv2:maximum 20000.000000 ;
+        unit:unit unit:hz ;
+        lv2:portProperty <http://lv2plug.in/ns/ext/port-props#logarithmic> ;
+        lv2:portProperty <http://lv2plug.in/ns/ext/port-props#expensive> ,
+                         <http://kxstudio.sf.net/ns/lv2ext/props#NonAutomable> ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 13 ;
+        lv2:name "Enabled" ;
+        lv2:symbol "lv2_enabled" ;
+        lv2:default 1 ;
+        lv2:minimum 0 ;
+        lv2:maximum 1 ;
+        lv2:portProperty lv2:toggled , lv2:integer ;
+        lv2:designation lv2:enabled ;
+    ] ;
+
+)";
+    const std::string metadata = R"(    rdfs:comment """Probe for the port rules""" ;
+
+    mod:brand "NVZ" ;
+    mod:label "Orvel phaser Ext" ;
+
+    doap:name """Port Probe""" ;
+    doap:license <https://probe.example/licence> ;
+
+    doap:maintainer [
+        foaf:name """Probe Maker""" ;
+        foaf:homepage <https://probe.example/home> ;
+    ] ;
+
+    lv2:microVersion 0 ;
+    lv2:minorVersion 0 .
+
+)";
+    EXPECT_EQ(descriptionOf(TtlTest::kControlPortsProbe),
+              descriptionHead() + defaultAudioPorts() + controlPorts + metadata);
+}
+
+// The one unit line, or the custom-unit block, each unit text gets.
+struct UnitCase {
+    const char* unit;
+    bool inTable;
+    const char* name;
+};
+
+constexpr UnitCase kUnitCases[] = {
+    {"db", true, "db"},   {"dB", true, "db"},   {"hz", true, "hz"},   {"Hz", true, "hz"},
+    {"khz", true, "khz"}, {"kHz", true, "khz"}, {"mhz", true, "mhz"}, {"mHz", true, "mhz"},
+    {"ms", true, "ms"},   {"s", true, "s"},     {"%", true, "pc"},    {"DB", false, ""},
+    {"HZ", false, ""},    {"KHz", false, ""},   {"MS", false, ""},    {"S", false, ""},
+    {"Hz ", false, ""},   {"%%", false, ""},    {" %", false, ""},    {"pc", false, ""},
+};
+
+std::string unitLines(const UnitCase& unitCase) {
+    const std::string unit = unitCase.unit;
+    if (unitCase.inTable)
+        return std::string("        unit:unit unit:") + unitCase.name + " ;\n";
+    return "        unit:unit [\n"
+           "            a unit:Unit ;\n"
+           "            rdfs:label  \"" +
+           unit + "\" ;\n            unit:symbol \"" + unit +
+           "\" ;\n            unit:render \"%f " + unit + "\" ;\n        ] ;\n";
+}
+
+TEST(ProbeDescription, UnitTextsMatchTheTableExactly) {
+    std::string controlPorts = "    lv2:port [\n";
+    for (uint32_t i = 0; i < std::size(kUnitCases); ++i) {
+        if (i > 0)
+            controlPorts += "    ] ,\n    [\n";
+        const std::string port = std::to_string(3 + i);
+        const std::string symbol = "lv2_port_" + std::to_string(2 + i);
+        controlPorts += "        a lv2:InputPort, lv2:ControlPort ;\n"
+                        "        lv2:index " +
+                        port +
+                        " ;\n"
+                        "        lv2:name \"\"\"Value\"\"\" ;\n"
+                        "        lv2:symbol \"" +
+                        symbol +
+                        "\" ;\n"
+                        "        lv2:default 0.000000 ;\n"
+                        "        lv2:minimum 0.000000 ;\n"
+                        "        lv2:maximum 1.000000 ;\n" +
+                        unitLines(kUnitCases[i]);
+    }
+    controlPorts += "    ] ;\n\n";
+    EXPECT_EQ(descriptionOf(TtlTest::kUnitsProbe), descriptionHead() + defaultAudioPorts() +
+                                                       controlPorts +
+                                                       sparseMetadata("Unit Probe", "0", "0"));
+}
+
+TEST(ProbeDescription, OneParameterGivesOneControlPortNode) {
+    const std::string controlPorts = R"(    lv2:port [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 3 ;
+        lv2:name """Gain""" ;
+        lv2:symbol "gain" ;
+        lv2:default 0.500000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 1.000000 ;
+    ] ;
+
+)";
+    EXPECT_EQ(descriptionOf(TtlTest::kSinglePortProbe),
+              descriptionHead() + defaultAudioPorts() + controlPorts +
+                  sparseMetadata("Single Probe", "0", "2"));
+}
+
+// The conditions of the failed-check lines in text, in order, each line
+// whole: red, the condition, the exporter's source file and a line number.
+std::vector<std::string> exporterFailures(const std::string& text) {
+    static const std::regex line("\x1b\\[31massertion failure: \"([^\"]*)\" in file "
+                                 "[^\n]*/plugkit/src/PluginExporter\\.cpp, line [0-9]+\x1b\\[0m\n");
+    std::vector<std::string> conditions;
+    std::string rest = text;
+    std::smatch match;
+    while (std::regex_search(rest, match, line, std::regex_constants::match_continuous)) {
+        conditions.push_back(match[1]);
+        rest = match.suffix();
+    }
+    EXPECT_EQ(rest, "") << "stderr holds more than failed checks";
+    return conditions;
+}
+
+TEST(ProbeDescription, MissingPluginStillGivesBothFilesFromNeutralValues) {
+    const TtlTest::ScratchDirectory directory;
+    const TtlTest::GeneratorLibrary generator(TtlTest::kMissingPluginProbe);
+    testing::internal::CaptureStderr();
+    const std::string output = generator.generateReportingOutput("probe");
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(output, "Writing manifest.ttl... done!\nWriting probe.ttl... done!\n");
+    const std::vector<std::string> expectedFailures = {
+        "fPlugin != nullptr",                                           // creation
+        "fData != nullptr",   "fData != nullptr",   "fData != nullptr", // audio ports
+        "fData != nullptr",                                             // parameter count
+        "fPlugin != nullptr", "fPlugin != nullptr", "fPlugin != nullptr",
+        "fPlugin != nullptr", "fPlugin != nullptr", "fPlugin != nullptr", // metadata
+    };
+    EXPECT_EQ(exporterFailures(errors), expectedFailures);
+
+    const std::string neutralMetadata = R"(    mod:brand "NVZ" ;
+    mod:label "Orvel phaser Ext" ;
+
+    doap:name """""" ;
+    doap:license """""" ;
+
+    doap:maintainer [
+        foaf:name """""" ;
+    ] ;
+
+    lv2:microVersion 0 ;
+    lv2:minorVersion 0 .
+
+)";
+    EXPECT_EQ(readFile("probe.ttl"),
+              descriptionHead() + plainAudioPorts({"", "", ""}, {"", "", ""}) + neutralMetadata);
+    EXPECT_EQ(readFile("manifest.ttl"),
+              std::string("@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+                          "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                          "\n<") +
+                  PlugKit::kPluginUri +
+                  ">\n"
+                  "    a lv2:Plugin ;\n"
+                  "    lv2:binary <probe.so> ;\n"
+                  "    rdfs:seeAlso <probe.ttl> .\n"
+                  "\n\n");
+}
+
+} // namespace
