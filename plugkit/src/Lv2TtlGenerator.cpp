@@ -312,7 +312,8 @@ void appendMetadata(String& ttl, const PluginExporter& exporter) {
 
     if (!description.isEmpty())
         append(ttl, "    rdfs:comment \"\"\"", description, "\"\"\" ;\n\n");
-    append(ttl, "    mod:brand \"NVZ\" ;\n", "    mod:label \"", kPluginName, "\" ;\n\n");
+    // Brand and label are fixed texts of the description, not plug-in metadata.
+    append(ttl, "    mod:brand \"NVZ\" ;\n", "    mod:label \"Orvel phaser Ext\" ;\n\n");
     append(ttl, "    doap:name \"\"\"", name, "\"\"\" ;\n");
     if (isUri(license.buffer()))
         append(ttl, "    doap:license <", license, "> ;\n\n");

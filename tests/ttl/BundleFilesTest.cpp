@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -48,9 +49,30 @@ TEST(BuildTreeBundle, HoldsTheGeneratedFilesBesideTheLibrary) {
               readFile(TtlTest::kExpectedDescription));
 }
 
+// An entry left from an earlier build that swallows every write, as /dev/full
+// does, must not pass for the files of this build.
+TEST(BuildTool, ReplacesEarlierFilesInsteadOfWritingThroughThem) {
+    const TtlTest::ScratchDirectory directory;
+    const std::string description = std::string(TtlTest::kBundleName) + ".ttl";
+    for (const char* name : {"manifest.ttl", description.c_str()})
+        fs::create_symlink("/dev/full", name);
+    const std::string command = std::string("'") + TtlTest::kBuildTool + "' '" +
+                                TtlTest::kPhaserLibrary + "' . '" + TtlTest::kBundleName +
+                                "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"manifest.ttl", description.c_str()}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    }
+    EXPECT_EQ(readFile("manifest.ttl"), readFile(TtlTest::kExpectedManifest));
+    EXPECT_EQ(readFile(description), readFile(TtlTest::kExpectedDescription));
+}
+
 TEST_F(PhaserDescriptionFiles, EmptyAndNullBaseNamesNameTheFilesByTheirExtensionAlone) {
     for (const char* basename : {"", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(basename == nullptr ? "null" : "empty");
+        // Neither file of the previous run may stand in for this run's.
+        fs::remove("manifest.ttl");
         fs::remove(".ttl");
         EXPECT_EQ(fLibrary.generateReportingOutput(basename),
                   "Writing manifest.ttl... done!\nWriting .ttl... done!\n");

@@ -263,6 +263,56 @@ TEST(ProbeDescription, ControlPortsFollowEveryWriterRule) {
     [
         a lv2:InputPort, lv2:ControlPort ;
         lv2:index 13 ;
+        lv2:name """Tone""" ;
+        lv2:symbol "tone" ;
+        lv2:default 440.000000 ;
+        lv2:minimum 20.000000 ;
+        lv2:maximum 20000.000000 ;
+        unit:unit unit:hz ;
+        rdfs:comment """Centre of the tone""" ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 14 ;
+        lv2:name """Taps""" ;
+        lv2:symbol "taps" ;
+        lv2:default 8 ;
+        lv2:minimum 1 ;
+        lv2:maximum 64 ;
+        unit:unit [
+            a unit:Unit ;
+            rdfs:label  "taps" ;
+            unit:symbol "taps" ;
+            unit:render "%f taps" ;
+        ] ;
+        rdfs:comment """Number of taps""" ;
+        lv2:portProperty lv2:integer ;
+        lv2:portProperty <http://lv2plug.in/ns/ext/port-props#logarithmic> ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 15 ;
+        lv2:name """Curve""" ;
+        lv2:symbol "curve" ;
+        lv2:default 0.500000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 1.000000 ;
+        lv2:portProperty lv2:enumeration ;
+        lv2:scalePoint [
+            rdfs:label  """Linear""" ;
+            rdf:value 0.000000 ;
+        ] ,
+        [
+            rdfs:label  """Steep""" ;
+            rdf:value 1.000000 ;
+        ] ;
+
+        unit:unit unit:ms ;
+        rdfs:comment """Shape of the ramp""" ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 16 ;
         lv2:name "Enabled" ;
         lv2:symbol "lv2_enabled" ;
         lv2:default 1 ;

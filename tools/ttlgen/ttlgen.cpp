@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,6 +35,11 @@ bool exists(const char* path) {
     return access(path, F_OK) == 0;
 }
 
+// Files of an earlier build would otherwise pass for freshly written ones.
+bool removeStale(const char* path) {
+    return unlink(path) == 0 || errno == ENOENT;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -49,8 +55,10 @@ int main(int argc, char** argv) {
         return fail("no lv2_generate_ttl in", argv[1]);
     if (chdir(argv[2]) != 0)
         return fail("cannot enter", argv[2]);
-    generate(argv[3]);
     const std::string description = std::string(argv[3]) + ".ttl";
+    if (!removeStale("manifest.ttl") || !removeStale(description.c_str()))
+        return fail("cannot remove the earlier description files in", argv[2]);
+    generate(argv[3]);
     if (!exists("manifest.ttl") || !exists(description.c_str()))
         return fail("description files not written in", argv[2]);
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 // One control port per writer rule: number formats, symbols, scale points,
-// outputs, triggers, automation and the enabled port away from index 0.
+// outputs, triggers, automation, the order of scale-point, unit, comment and
+// property lines, and the enabled port away from index 0.
 #include "ProbePlugin.hpp"
 
 namespace PlugKit {
@@ -61,6 +62,22 @@ Plugin* createPlugin() {
         {kParameterIsAutomatable | kParameterIsTrigger, "Reset", "reset"},
         {kParameterIsAutomatable | 0x20, "Pulse", "pulse"},
         {kParameterIsLogarithmic, "Cutoff", "cutoff", 1000.0f, 20.0f, 20000.0f, "Hz"},
+        {kParameterIsAutomatable, "Tone", "tone", 440.0f, 20.0f, 20000.0f, "Hz", "",
+         "Centre of the tone"},
+        {kAutomatableInteger | kParameterIsLogarithmic, "Taps", "taps", 8.0f, 1.0f, 64.0f, "taps",
+         "", "Number of taps"},
+        {kParameterIsAutomatable,
+         "Curve",
+         "curve",
+         0.5f,
+         0.0f,
+         1.0f,
+         "ms",
+         "",
+         "Shape of the ramp",
+         kParameterDesignationNull,
+         {{0.0f, "Linear"}, {1.0f, "Steep"}},
+         true},
         {kAutomatableInteger | kParameterIsBoolean, "Bypass", "bypass", 0.0f, 0.0f, 1.0f, "", "",
          "", kParameterDesignationBypass},
     };
