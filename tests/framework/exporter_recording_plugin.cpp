@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "exporter_recording_plugin.hpp"
 
+#include <utility>
+
 namespace FrameworkTest {
 
 using namespace PlugKit;
@@ -27,6 +29,12 @@ bool isUntouched(const Parameter& parameter) {
 
 std::string stateOf(bool untouched) {
     return untouched ? " untouched" : " already filled";
+}
+
+// Cleared before the call, so that a nested activation does not call it again.
+void reenter() {
+    if (const std::function<void()> call = std::exchange(gCalls.reentry, nullptr))
+        call();
 }
 
 } // namespace
@@ -85,10 +93,12 @@ void RecordingPlugin::setParameterValue(uint32_t index, float value) {
 
 void RecordingPlugin::activate() {
     ++gCalls.activations;
+    reenter();
 }
 
 void RecordingPlugin::deactivate() {
     ++gCalls.deactivations;
+    reenter();
 }
 
 void RecordingPlugin::run(const float** inputs, float** outputs, uint32_t frames) {

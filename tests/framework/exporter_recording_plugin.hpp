@@ -6,13 +6,18 @@
 #include "Plugin.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace FrameworkTest {
 
-// Counters only, so that the audio-thread calls stay free of allocations.
+// Counters and one callback, so that the audio-thread calls stay free of
+// allocations.
 struct RecordedCalls {
+    // Called from inside the plug-in's next activate or deactivate, once: what
+    // the exporter does then shows the state it is in while the plug-in is told.
+    std::function<void()> reentry;
     std::vector<std::string> descriptions; // initAudioPort / initParameter, in order
     int activations = 0;
     int deactivations = 0;

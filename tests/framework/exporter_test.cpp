@@ -257,6 +257,37 @@ TEST_F(ExporterTest, RunAfterDeactivationActivatesAgain) {
     EXPECT_EQ(failuresOf([&] { fExporter.deactivate(); }), kNoFailure);
 }
 
+// The flag changes before the plug-in is told, so a plug-in that calls back
+// into the exporter from its own activate or deactivate finds the new state:
+// the nested call of the same operation is refused and the plug-in told once.
+TEST_F(ExporterTest, ActiveStateChangesBeforeThePluginIsTold) {
+    using Call = void (*)(PluginExporter&);
+    const Call activate = [](PluginExporter& e) { e.activate(); };
+    const Call deactivate = [](PluginExporter& e) { e.deactivate(); };
+    const Call run = [](PluginExporter& e) { e.run(nullptr, nullptr, 1); };
+    const Call nothing = [](PluginExporter&) {};
+    const struct {
+        const char* name;
+        Call before, call, nested;
+        const char* refused;
+        int activations, deactivations;
+    } cases[] = {
+        {"activate", nothing, activate, activate, "! fIsActive", 1, 0},
+        {"run", nothing, run, activate, "! fIsActive", 1, 0},
+        {"deactivate", activate, deactivate, deactivate, "fIsActive", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareCreation(kParameterCount);
+        PluginExporter exporter;
+        c.before(exporter);
+        gCalls.reentry = [&exporter, nested = c.nested] { nested(exporter); };
+        EXPECT_EQ(failuresOf([&] { c.call(exporter); }), exporterFailures({c.refused}));
+        EXPECT_EQ(gCalls.activations, c.activations);
+        EXPECT_EQ(gCalls.deactivations, c.deactivations);
+    }
+}
+
 TEST_F(ExporterTest, DestructionTellsAnActivePluginNothingButToGo) {
     prepareCreation(0);
     {

@@ -61,6 +61,8 @@ protected:
         }
     }
 
+    void expectFadeOutThenCopies(float on);
+
     std::unique_ptr<PhaserPlugin> fPlugin;
     std::unique_ptr<PhaserDsp> fReference;
     Stimulus fStimulus;
@@ -73,6 +75,28 @@ int blocksUntilSettled(double meter) {
     return static_cast<int>(std::ceil(framesNeeded / kBlockSize));
 }
 
+// Switched on while running: the DSP keeps processing while it fades the
+// effect out, then the plug-in copies.
+void PhaserBypass::expectFadeOutThenCopies(float on) {
+    setBypass(on);
+    const double meterAtSwitch = fReference->getBypassMeter();
+    int processed = 0;
+    std::vector<float> lastProcessed;
+    while (static_cast<double>(fReference->getBypassMeter()) >= kSettledMeter && processed < 1000) {
+        lastProcessed = expectProcessedBlock();
+        ++processed;
+    }
+    EXPECT_NEAR(processed, blocksUntilSettled(meterAtSwitch), 1);
+    // The last processed block still carries some of the effect.
+    EXPECT_NE(lastProcessed, fStimulus.audio());
+    for (int block = 0; block < 5; ++block) {
+        SCOPED_TRACE(block);
+        expectCopiedBlock();
+    }
+}
+
+// On, settled, off and on again: the second switch-on fades out again
+// instead of copying at once.
 TEST_F(PhaserBypass, OnWhileRunningFadesOutThenCopies) {
     for (const float on : {1.0f, 0.51f}) {
         SCOPED_TRACE(on);
@@ -80,24 +104,13 @@ TEST_F(PhaserBypass, OnWhileRunningFadesOutThenCopies) {
         fPlugin->activate();
         for (int block = 0; block < 100; ++block)
             expectProcessedBlock();
-        setBypass(on);
-        const double meterAtSwitch = fReference->getBypassMeter();
-        int processed = 0;
-        std::vector<float> lastProcessed;
-        while (static_cast<double>(fReference->getBypassMeter()) >= kSettledMeter &&
-               processed < 1000) {
-            lastProcessed = expectProcessedBlock();
-            ++processed;
-        }
-        EXPECT_NEAR(processed, blocksUntilSettled(meterAtSwitch), 1);
-        // The last processed block still carries some of the effect.
-        EXPECT_NE(lastProcessed, fStimulus.audio());
-        for (int block = 0; block < 5; ++block) {
-            SCOPED_TRACE(block);
-            expectCopiedBlock();
-        }
+        expectFadeOutThenCopies(on);
         // Off again: the DSP was cleared when the bypass settled and has not
         // run since.
+        setBypass(0.0f);
+        expectFreshStart(100);
+        SCOPED_TRACE("switched on a second time");
+        expectFadeOutThenCopies(on);
         setBypass(0.0f);
         expectFreshStart(4);
     }

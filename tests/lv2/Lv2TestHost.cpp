@@ -16,14 +16,14 @@ using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
 // to the library.
 class Library {
 public:
-    Library() : fHandle(dlopen(ORVEL_LV2_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)) {
+    explicit Library(const char* path) : fHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
         if (fHandle == nullptr) {
-            ADD_FAILURE() << "cannot load " << ORVEL_LV2_MODULE_PATH << ": " << dlerror();
+            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
             return;
         }
         fDiscover = reinterpret_cast<DescriptorFunction>(dlsym(fHandle, "lv2_descriptor"));
         if (fDiscover == nullptr)
-            ADD_FAILURE() << "no lv2_descriptor in " << ORVEL_LV2_MODULE_PATH;
+            ADD_FAILURE() << "no lv2_descriptor in " << path;
     }
     ~Library() {
         if (fHandle != nullptr)
@@ -39,9 +39,14 @@ private:
     DescriptorFunction fDiscover = nullptr;
 };
 
-const Library& library() {
-    static const Library kLibrary;
-    return kLibrary;
+// Each loaded once, on first use.
+const Library& library(Module module) {
+    if (module == Module::OutputProbe) {
+        static const Library kOutputProbe(ORVEL_LV2_OUTPUT_PROBE_PATH);
+        return kOutputProbe;
+    }
+    static const Library kPhaser(ORVEL_LV2_MODULE_PATH);
+    return kPhaser;
 }
 
 LV2_URID idOf(const std::vector<std::string>& uris, const char* uri) {
@@ -53,14 +58,14 @@ LV2_URID idOf(const std::vector<std::string>& uris, const char* uri) {
 
 } // namespace
 
-const LV2_Descriptor* discover(uint32_t index) {
-    const DescriptorFunction function = library().discover();
+const LV2_Descriptor* discover(uint32_t index, Module module) {
+    const DescriptorFunction function = library(module).discover();
     return function == nullptr ? nullptr : function(index);
 }
 
-const LV2_Descriptor& descriptor() {
+const LV2_Descriptor& descriptor(Module module) {
     static const LV2_Descriptor kNone{};
-    const LV2_Descriptor* found = discover(0);
+    const LV2_Descriptor* found = discover(0, module);
     if (found == nullptr) {
         ADD_FAILURE() << "lv2_descriptor(0) gave no descriptor";
         return kNone;
@@ -136,28 +141,29 @@ LV2_Feature mapFeature(UridMap& map) {
     return {LV2_URID__map, map.feature()};
 }
 
-Instance::Instance(double sampleRate, const LV2_Feature* const* features)
-    : fHandle(descriptor().instantiate(&descriptor(), sampleRate, "/nonexistent/", features)) {}
+Instance::Instance(double sampleRate, const LV2_Feature* const* features, Module module)
+    : fDescriptor(descriptor(module)),
+      fHandle(fDescriptor.instantiate(&fDescriptor, sampleRate, "/nonexistent/", features)) {}
 
 Instance::~Instance() {
     if (fHandle != nullptr)
-        descriptor().cleanup(fHandle);
+        fDescriptor.cleanup(fHandle);
 }
 
 void Instance::connect(uint32_t port, void* data) {
-    descriptor().connect_port(fHandle, port, data);
+    fDescriptor.connect_port(fHandle, port, data);
 }
 
 void Instance::activate() {
-    descriptor().activate(fHandle);
+    fDescriptor.activate(fHandle);
 }
 
 void Instance::deactivate() {
-    descriptor().deactivate(fHandle);
+    fDescriptor.deactivate(fHandle);
 }
 
 void Instance::run(uint32_t frames) {
-    descriptor().run(fHandle, frames);
+    fDescriptor.run(fHandle, frames);
 }
 
 uint32_t Instance::setOptions(const OptionList& options) {
@@ -170,7 +176,7 @@ uint32_t Instance::getOptions(LV2_Options_Option* options) {
 
 const LV2_Options_Interface& Instance::optionsInterface() const {
     static const LV2_Options_Interface kNone{};
-    const void* found = descriptor().extension_data(LV2_OPTIONS__interface);
+    const void* found = fDescriptor.extension_data(LV2_OPTIONS__interface);
     if (found == nullptr) {
         ADD_FAILURE() << "the plug-in offers no options interface";
         return kNone;

@@ -32,11 +32,15 @@ constexpr const char* kInt = LV2_ATOM__Int;
 constexpr const char* kFloat = LV2_ATOM__Float;
 constexpr const char* kDouble = LV2_ATOM__Double;
 
+// The plug-in libraries the tests load: the phaser, and a probe whose output
+// parameters the phaser lacks.
+enum class Module { Phaser, OutputProbe };
+
 // The library's discovery function, from the library loaded once per process.
-const LV2_Descriptor* discover(uint32_t index);
+const LV2_Descriptor* discover(uint32_t index, Module module = Module::Phaser);
 
 // The descriptor for index 0; fails the test when there is none.
-const LV2_Descriptor& descriptor();
+const LV2_Descriptor& descriptor(Module module = Module::Phaser);
 
 // string <-> id table; ids start at 1. Records every lookup the plug-in makes,
 // without allocating for URIs it already knows.
@@ -106,7 +110,7 @@ LV2_Feature mapFeature(UridMap& map);
 // One plug-in instance; cleaned up on destruction.
 class Instance {
 public:
-    Instance(double sampleRate, const LV2_Feature* const* features);
+    Instance(double sampleRate, const LV2_Feature* const* features, Module module = Module::Phaser);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -123,6 +127,7 @@ public:
 private:
     const LV2_Options_Interface& optionsInterface() const;
 
+    const LV2_Descriptor& fDescriptor;
     LV2_Handle fHandle;
 };
 

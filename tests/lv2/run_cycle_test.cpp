@@ -134,11 +134,14 @@ const std::vector<Scenario>& scenarios() {
           {2, 256, mixPorts(0x8p-25f), mixHeld(0x8p-25f), mixHeld(0x8p-25f)}},
          false},
         // Disabled long enough for the fade to end and the audio to be copied,
-        // then enabled again. Faulty: no inversion.
-        {"BypassFadeOutSettleFadeIn",
+        // then enabled again, twice: the second fade-out must not be skipped.
+        // Faulty: no inversion.
+        {"BypassFadeOutSettleFadeInTwice",
          48000.0,
          Signal::Noise,
          {{4, 512, kDefaultPorts, kDefaults, kBypassed},
+          {100, 512, with(kDefaultPorts, 0, 0.0f), kBypassed, kDefaults},
+          {30, 512, kDefaultPorts, kDefaults, kBypassed},
           {100, 512, with(kDefaultPorts, 0, 0.0f), kBypassed, kDefaults},
           {30, 512, kDefaultPorts, kDefaults, kBypassed}},
          true},
