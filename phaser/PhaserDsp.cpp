@@ -52,8 +52,15 @@ const SweepTable& sweepTable() {
     return table;
 }
 
-void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* chainOut,
-                     int frames) {
+namespace {
+
+// The recurrence over values indexed by frame: the pole a, the loop gain
+// (feedback gain times the high-pass gain (1 + a) / 2) and the coefficient;
+// drive(i), called once per frame in order, gives the input of section 1
+// before the feedback is added.
+template <typename Pole, typename Gain, typename Drive>
+void feedbackRecurrence(FeedbackState& state, Pole pole, Gain loopGain, const float* coefficient,
+                        Drive drive, float* chainOut, int frames) {
     float h = state.highPass;
     float m1 = state.stage1;
     float m2 = state.stage2;
@@ -64,11 +71,11 @@ void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* 
     // short as the relations allow: everything that does not wait for o is
     // computed beside it.
     for (int i = 0; i < frames; ++i) {
-        const float c = inputs.coefficient[i];
-        const float a = inputs.pole[i];
+        const float c = coefficient[i];
+        const float a = pole[i];
         const float rise = (a - 1.0f) * h + o; // h[n] - h[n-1]
         h = a * h + o;
-        const float m1Next = (inputs.drive[i] - c * m1) + inputs.loopGain[i] * rise;
+        const float m1Next = (drive(i) - c * m1) + loopGain[i] * rise;
         const float m2Next = c * m1Next + (m1 - c * m2);
         const float m3Next = c * m2Next + (m2 - c * m3);
         const float m4Next = c * m3Next + (m3 - c * m4);
@@ -80,6 +87,15 @@ void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* 
         m4 = m4Next;
     }
     state = {h, m1, m2, m3, m4, o};
+}
+
+} // namespace
+
+void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* chainOut,
+                     int frames) {
+    feedbackRecurrence(
+        state, inputs.pole, inputs.loopGain, inputs.coefficient,
+        [drive = inputs.drive](int i) { return drive[i]; }, chainOut, frames);
 }
 
 } // namespace OrvelPhaserDsp
@@ -105,22 +121,20 @@ constexpr float kHighNoteColor = 96.86314f;    // 2200 Hz
 constexpr float kLowNoteNoColor = 62.369507f;  // 300 Hz
 constexpr float kHighNoteNoColor = 114.23264f; // 6000 Hz
 
-// One signal of a chunk: the value before the chunk in the last history slot,
-// then the chunk's frames. The history keeps the frames 16-byte aligned.
+// One signal of a chunk. The four slots before the frames keep them 16-byte
+// aligned; the value before the chunk is carried in the object's field.
 struct Signal {
     alignas(16) float values[kScratch];
 
     float* frames() { return values + kHistory; }
     const float* frames() const { return values + kHistory; }
-    float& previous() { return values[kHistory - 1]; }
 };
 
 #if defined(ORVEL_VECTOR_EXP)
 // In place, four frames at a time. The lanes past the last frame lie inside
 // the scratch array; they are computed from 0 and never read.
 template <Vector4 (*kFunction)(Vector4)>
-void applyVector(Signal& signal, int frames) {
-    float* v = signal.frames();
+void applyVector(float* v, int frames) {
     std::fill(v + frames, v + ((frames + 3) & ~3), 0.0f);
     for (int i = 0; i < frames; i += 4) {
         Vector4 lanes;
@@ -130,26 +144,39 @@ void applyVector(Signal& signal, int frames) {
     }
 }
 
-void expFrames(Signal& signal, int frames) {
-    applyVector<kVectorExp>(signal, frames);
+void expFrames(float* v, int frames) {
+    applyVector<kVectorExp>(v, frames);
 }
 
-void exp2Frames(Signal& signal, int frames) {
-    applyVector<kVectorExp2>(signal, frames);
+void exp2Frames(float* v, int frames) {
+    applyVector<kVectorExp2>(v, frames);
 }
 #else
-void expFrames(Signal& signal, int frames) {
-    float* v = signal.frames();
+void expFrames(float* v, int frames) {
     for (int i = 0; i < frames; ++i)
         v[i] = std::exp(v[i]);
 }
 
-void exp2Frames(Signal& signal, int frames) {
-    float* v = signal.frames();
+void exp2Frames(float* v, int frames) {
     for (int i = 0; i < frames; ++i)
         v[i] = std::exp2(v[i]);
 }
 #endif
+
+// The exponential of one value, through the same routine as a chunk of
+// frames: the vector and the scalar routines may differ in the last bits.
+float expOf(float x) {
+    float lanes[4] = {x, x, x, x};
+    expFrames(lanes, 4);
+    return lanes[0];
+}
+
+// A signal that holds one value over the whole chunk, read like the array of
+// a signal that moves: the same steps compute the same values from either.
+struct Held {
+    float value;
+    float operator[](int) const { return value; }
+};
 
 // 128 times the phase, inside the lookup's domain (-1, 128). Other phases are
 // wrapped into one period; a phase that is not finite reads as 0.
@@ -188,15 +215,14 @@ void sweepLookup(const float* lfo, const SweepTable& table, Signal& sweep, int f
 
 // Allpass coefficient 2 pi f / fs - 1 for the note low + (high - low) sweep,
 // limited below 1 so that the sections stay stable at low sample rates.
-void coefficients(const Signal& low, const Signal& high, const Signal& sweep, float omega440,
-                  Signal& c, int frames) {
-    const float* l = low.frames();
-    const float* h = high.frames();
+template <typename Notes>
+void coefficients(Notes low, Notes high, const Signal& sweep, float omega440, Signal& c,
+                  int frames) {
     const float* s = sweep.frames();
     float* v = c.frames();
     for (int i = 0; i < frames; ++i)
-        v[i] = ((h[i] - l[i]) * s[i] + (l[i] - 69.0f)) * kOctavePerNote;
-    exp2Frames(c, frames);
+        v[i] = ((high[i] - low[i]) * s[i] + (low[i] - 69.0f)) * kOctavePerNote;
+    exp2Frames(v, frames);
     for (int i = 0; i < frames; ++i)
         v[i] = std::min(omega440 * v[i] - 1.0f, kMaxCoefficient);
 }
@@ -206,7 +232,45 @@ void highPassPoles(const Signal& cut, float hpScale, Signal& a, int frames) {
     float* v = a.frames();
     for (int i = 0; i < frames; ++i)
         v[i] = -(f[i] * hpScale);
-    expFrames(a, frames);
+    expFrames(v, frames);
+}
+
+// The feedback gain times the gain (1 + a) / 2 of the feedback high-pass.
+float loopGainOf(float a, float fb) {
+    return fb * ((1.0f + a) * 0.5f);
+}
+
+struct LoopGain {
+    const float* a;
+    const float* fb;
+    float operator[](int i) const { return loopGainOf(a[i], fb[i]); }
+};
+
+// Equal-power mix of input and chain output, crossfaded with the input by the
+// engage amount.
+template <typename Gain>
+void mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Gain e, float* output,
+               int frames) {
+    const float* w = o.frames();
+    for (int i = 0; i < frames; ++i) {
+        const float x = input[i];
+        output[i] = e[i] * (x * dry[i] + w[i] * wet[i]) + (1.0f - e[i]) * x;
+    }
+}
+
+bool sameBits(float a, float b) {
+    uint32_t x;
+    uint32_t y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// A smoother with a held target is at rest once one more update gives the
+// same bits: the update is a function of those bits alone, so every later
+// update gives them too.
+bool atRest(float pole, float value, float target) {
+    return sameBits(pole * value + target, value);
 }
 
 float clampSampleRate(float sampleRate) {
@@ -237,7 +301,6 @@ struct Recursions {
     Signal depth;
     Signal low;
     Signal high;
-    Signal u;
     Signal fb;
     Signal dry;
     Signal wet;
@@ -257,12 +320,17 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     OrvelPhaserDsp::DspConstants getConstants() const;
 
     CallValues callValues() const;
-    void runRecursions(const CallValues& values, const float* input, Recursions& signals,
-                       int frames);
+    bool smoothersAtRest(const CallValues& values) const;
+    void runRecursions(const CallValues& values, Recursions& signals, int frames);
     void computeChunk(const CallValues& values, const SweepTable& table, const float* input,
                       const float* lfo, float* output, int frames);
-    void feedbackLoop(const Signal& u, const Signal& a, const Signal& fb, const Signal& c,
-                      Signal& o, int frames);
+    void computeMovingChunk(const CallValues& values, const SweepTable& table, const float* input,
+                            const float* lfo, float* output, int frames);
+    void computeSteadyChunk(const CallValues& values, const SweepTable& table, const float* input,
+                            const float* lfo, float* output, int frames);
+    template <typename Pole, typename Gain>
+    void feedbackLoop(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o,
+                      int frames);
     bool stateIsFinite() const;
 
     float smoothPole = 0.0f;
@@ -382,38 +450,35 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
         return;
     const CallValues values = callValues();
     const SweepTable& table = OrvelPhaserDsp::sweepTable();
-    for (int start = 0; start < count; start += kChunk) {
-        computeChunk(values, table, inputs[0] + start, inputs[1] + start, output + start,
-                     std::min(kChunk, count - start));
+    // Counted up to count, never past it: a step beyond could overflow.
+    for (int done = 0; done < count;) {
+        const int frames = std::min(kChunk, count - done);
+        computeChunk(values, table, inputs[0] + done, inputs[1] + done, output + done, frames);
+        done += frames;
     }
     // One non-finite sample would otherwise silence the effect for good.
     if (!stateIsFinite())
         clear();
 }
 
-// Every smoother and the DC blocker's recursion, in one pass: each is a chain
-// of dependent operations, and interleaving them keeps the chains from adding
-// up. The smoothers round product and sum separately: where they come to rest
-// depends on it.
-void mydsp::runRecursions(const CallValues& values, const float* input, Recursions& signals,
-                          int frames) {
+// Every smoother, in one pass: each is a chain of dependent operations, and
+// interleaving them keeps the chains from adding up. The smoothers round product and sum
+// separately: where they come to rest depends on it.
+void mydsp::runRecursions(const CallValues& values, Recursions& signals, int frames) {
     const float p = smoothPole;
     float cut = cutoffState;
     float depth = depthState;
     float low = lowNoteState;
     float high = highNoteState;
-    float u = inputDcState;
     float fb = feedbackGainState;
     float dry = dryGainState;
     float wet = wetGainState;
     float e = engageState;
-    signals.u.previous() = u;
     for (int i = 0; i < frames; ++i) {
         cut = p * cut + values.cutTarget;
         depth = p * depth + values.depthTarget;
         low = p * low + values.lowTarget;
         high = p * high + values.highTarget;
-        u = dcPole * u + input[i];
         fb = p * fb + values.fbScale * depth;
         dry = p * dry + values.dryTarget;
         wet = p * wet + values.wetTarget;
@@ -422,7 +487,6 @@ void mydsp::runRecursions(const CallValues& values, const float* input, Recursio
         signals.depth.frames()[i] = depth;
         signals.low.frames()[i] = low;
         signals.high.frames()[i] = high;
-        signals.u.frames()[i] = u;
         signals.fb.frames()[i] = fb;
         signals.dry.frames()[i] = dry;
         signals.wet.frames()[i] = wet;
@@ -432,26 +496,27 @@ void mydsp::runRecursions(const CallValues& values, const float* input, Recursio
     depthState = depth;
     lowNoteState = low;
     highNoteState = high;
-    inputDcState = u;
     feedbackGainState = fb;
     dryGainState = dry;
     wetGainState = wet;
     engageState = e;
 }
 
-void mydsp::feedbackLoop(const Signal& u, const Signal& a, const Signal& fb, const Signal& c,
-                         Signal& o, int frames) {
-    Signal drive;
-    Signal loopGain;
-    const float* uv = u.values + kHistory - 1;
-    for (int i = 0; i < frames; ++i) {
-        drive.frames()[i] = dcB0 * uv[i + 1] + dcB1 * uv[i];
-        loopGain.frames()[i] = fb.frames()[i] * ((1.0f + a.frames()[i]) * 0.5f);
-    }
+// The DC blocker's recursion runs inside the feedback recurrence: it is a
+// chain of its own, and there it waits beside the longer one.
+template <typename Pole, typename Gain>
+void mydsp::feedbackLoop(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o,
+                         int frames) {
     OrvelPhaserDsp::FeedbackState state{feedbackHpState, stage1State, stage2State,
                                         stage3State,     stage4State, chainOutState};
-    OrvelPhaserDsp::runFeedbackLoop(
-        state, {a.frames(), loopGain.frames(), drive.frames(), c.frames()}, o.frames(), frames);
+    float u = inputDcState;
+    const auto drive = [this, input, &u](int i) {
+        const float last = u;
+        u = dcPole * u + input[i];
+        return dcB0 * u + dcB1 * last;
+    };
+    OrvelPhaserDsp::feedbackRecurrence(state, a, loopGain, c.frames(), drive, o.frames(), frames);
+    inputDcState = u;
     feedbackHpState = state.highPass;
     stage1State = state.stage1;
     stage2State = state.stage2;
@@ -460,22 +525,47 @@ void mydsp::feedbackLoop(const Signal& u, const Signal& a, const Signal& fb, con
     chainOutState = state.chainOut;
 }
 
+// The smoothers' states are the values of the frame before the chunk; with
+// every one at rest, each of the chunk's frames has that value again.
+bool mydsp::smoothersAtRest(const CallValues& values) const {
+    const float p = smoothPole;
+    return atRest(p, cutoffState, values.cutTarget) & atRest(p, depthState, values.depthTarget) &
+           atRest(p, feedbackGainState, values.fbScale * depthState) &
+           atRest(p, lowNoteState, values.lowTarget) & atRest(p, highNoteState, values.highTarget) &
+           atRest(p, dryGainState, values.dryTarget) & atRest(p, wetGainState, values.wetTarget) &
+           atRest(p, engageState, values.engageTarget);
+}
+
 void mydsp::computeChunk(const CallValues& values, const SweepTable& table, const float* input,
                          const float* lfo, float* output, int frames) {
+    if (smoothersAtRest(values))
+        computeSteadyChunk(values, table, input, lfo, output, frames);
+    else
+        computeMovingChunk(values, table, input, lfo, output, frames);
+    bypassMeter = engageState;
+}
+
+void mydsp::computeMovingChunk(const CallValues& values, const SweepTable& table,
+                               const float* input, const float* lfo, float* output, int frames) {
     Recursions r;
-    runRecursions(values, input, r, frames);
+    runRecursions(values, r, frames);
     Signal a, sweep, c, o;
     highPassPoles(r.cut, values.hpScale, a, frames);
     sweepLookup(lfo, table, sweep, frames);
-    coefficients(r.low, r.high, sweep, omega440, c, frames);
-    feedbackLoop(r.u, a, r.fb, c, o, frames);
-    for (int i = 0; i < frames; ++i) {
-        const float x = input[i];
-        const float e = r.e.frames()[i];
-        output[i] =
-            e * (x * r.dry.frames()[i] + o.frames()[i] * r.wet.frames()[i]) + (1.0f - e) * x;
-    }
-    bypassMeter = engageState;
+    coefficients(r.low.frames(), r.high.frames(), sweep, omega440, c, frames);
+    feedbackLoop(input, a.frames(), LoopGain{a.frames(), r.fb.frames()}, c, o, frames);
+    mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
+}
+
+// What depends on the smoothers alone is worked out once for the chunk.
+void mydsp::computeSteadyChunk(const CallValues& values, const SweepTable& table,
+                               const float* input, const float* lfo, float* output, int frames) {
+    Signal sweep, c, o;
+    const Held a{expOf(-(cutoffState * values.hpScale))};
+    sweepLookup(lfo, table, sweep, frames);
+    coefficients(Held{lowNoteState}, Held{highNoteState}, sweep, omega440, c, frames);
+    feedbackLoop(input, a, Held{loopGainOf(a.value, feedbackGainState)}, c, o, frames);
+    mixOutput(input, o, Held{dryGainState}, Held{wetGainState}, Held{engageState}, output, frames);
 }
 
 mydsp& dspOf(const std::unique_ptr<OrvelPhaserDsp::BasicDsp>& dsp) {

@@ -2,6 +2,9 @@
 // Nanoseconds per frame of PhaserDsp::process over block sizes, colour on and
 // off, beside the feedback recurrence alone: the recurrence is sequential by
 // nature, so it is the floor that the whole processing is measured against.
+// The processing is timed twice: with the parameters held (after the
+// smoothers have settled, as most of a stream is) and with parameters that
+// change on every call, so that the smoothers never settle.
 #include "PhaserDsp.hpp"
 
 #include <benchmark/benchmark.h>
@@ -56,16 +59,17 @@ void countFrames(benchmark::State& state, int64_t framesPerIteration) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void processBlocks(benchmark::State& state) {
-    flushDenormals();
+// Runs the processor over the signal in blocks of the given size; before each
+// block, vary(call) may change parameters.
+template <typename Vary>
+void processBlocks(benchmark::State& state, OrvelPhaserDsp::PhaserDsp& dsp, Vary vary) {
     const int block = static_cast<int>(state.range(0));
-    OrvelPhaserDsp::PhaserDsp dsp;
-    dsp.init(kSampleRate);
-    dsp.setParameter(1, static_cast<float>(state.range(1)));
     const Signals& in = signals();
     std::vector<float> out(block);
     int position = 0;
+    uint32_t call = 0;
     for (auto _ : state) {
+        vary(call++);
         dsp.process(in.audio.data() + position, in.phase.data() + position, out.data(),
                     static_cast<uint32_t>(block));
         benchmark::DoNotOptimize(out.data());
@@ -73,6 +77,35 @@ void processBlocks(benchmark::State& state) {
         position = (position + block) % (kSignalFrames - block + 1);
     }
     countFrames(state, block);
+}
+
+void prepare(benchmark::State& state, OrvelPhaserDsp::PhaserDsp& dsp) {
+    flushDenormals();
+    dsp.init(kSampleRate);
+    dsp.setParameter(1, static_cast<float>(state.range(1)));
+}
+
+// Parameters held: the smoothers are first given several seconds to settle.
+void processSteady(benchmark::State& state) {
+    OrvelPhaserDsp::PhaserDsp dsp;
+    prepare(state, dsp);
+    const Signals& in = signals();
+    std::vector<float> out(kSignalFrames);
+    for (int pass = 0; pass < 5; ++pass)
+        dsp.process(in.audio.data(), in.phase.data(), out.data(), kSignalFrames);
+    processBlocks(state, dsp, [](uint32_t) {});
+}
+
+// Mix, feedback depth and bass cut change on every call, as under automation.
+void processMoving(benchmark::State& state) {
+    OrvelPhaserDsp::PhaserDsp dsp;
+    prepare(state, dsp);
+    processBlocks(state, dsp, [&dsp](uint32_t call) {
+        const float step = static_cast<float>(call % 64);
+        dsp.setParameter(2, 40.0f + step);
+        dsp.setParameter(3, 300.0f + 4.0f * step);
+        dsp.setParameter(4, 70.0f - 0.5f * step);
+    });
 }
 
 // The recurrence over the same blocks, in the chunks the processing uses, fed
@@ -118,5 +151,6 @@ void blockSizesAndColor(benchmark::internal::Benchmark* bench) {
 
 } // namespace
 
-BENCHMARK(processBlocks)->ArgNames({"block", "color"})->Apply(blockSizesAndColor);
+BENCHMARK(processSteady)->ArgNames({"block", "color"})->Apply(blockSizesAndColor);
+BENCHMARK(processMoving)->ArgNames({"block", "color"})->Apply(blockSizesAndColor);
 BENCHMARK(feedbackLoopBlocks)->ArgName("block")->Apply(blockSizes);

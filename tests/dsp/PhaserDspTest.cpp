@@ -156,11 +156,15 @@ TEST_P(CompareWithReference, OutputStateAndMeterAgree) {
 
     const float tolerance = kTolerance * peakOf(expected);
     expectClose(actual, expected, tolerance);
+    // Each field against its own peak, as the output is: the cut-off runs in
+    // hundreds of hertz, the gains and the engage amount below 1, and the
+    // sections' values can swing far beyond the output's range.
     const std::array<float, 15> state = dsp.getState();
     const std::array<float, 15> expectedState = reference.state();
-    const float statePeak = peakOf(std::vector<float>(expectedState.begin(), expectedState.end()));
-    for (size_t i = 0; i < state.size(); ++i)
-        EXPECT_NEAR(state[i], expectedState[i], kTolerance * statePeak) << "state field " << i;
+    for (size_t i = 0; i < state.size(); ++i) {
+        const float fieldTolerance = kTolerance * std::max(1.0f, reference.statePeaks()[i]);
+        EXPECT_NEAR(state[i], expectedState[i], fieldTolerance) << "state field " << i;
+    }
     EXPECT_NEAR(dsp.getBypassMeter(), reference.meter(), kTolerance);
 }
 
@@ -172,6 +176,24 @@ Parameters with(float Parameters::*field, float value) {
 
 const Parameters kColorOff = with(&Parameters::color, 0.0f);
 const Parameters kMoved{0.0f, 0.0f, 99.0f, 80.0f, 100.0f};
+const Parameters kSettledColorOff{0.0f, 0.0f, 99.0f, 80.0f, 30.0f};
+const Parameters kSettledBypassed{1.0f, 0.0f, 99.0f, 80.0f, 30.0f};
+
+// Six seconds: long enough for the smoothers to come to rest (see below)
+// before the change at the middle, and again after it.
+CompareCase settled(const char* name, float rate, const Parameters& first,
+                    const std::optional<Parameters>& second, std::vector<int> calls, Target target,
+                    int badSample = -1) {
+    return {name,
+            rate,
+            first,
+            second,
+            std::move(calls),
+            target,
+            PhaseKind::Ramp,
+            badSample,
+            static_cast<int>(6.0f * rate)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareWithReference,
@@ -201,8 +223,35 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{
             "PhasesOutOfDomain", 48000.0f, {}, {}, {100}, Target::Separate, PhaseKind::OutOfDomain},
         CompareCase{"Rate16000ColorOff", 16000.0f, kColorOff, {}, {512}},
-        CompareCase{"NaNInput", 48000.0f, {}, {}, {100}, Target::Separate, PhaseKind::Ramp, 5050}),
+        CompareCase{"NaNInput", 48000.0f, {}, {}, {100}, Target::Separate, PhaseKind::Ramp, 5050},
+        settled("SettledThenChanged", 48000.0f, {}, kMoved, {512}, Target::Separate),
+        settled("SettledThenBypassed", 44100.0f, kSettledColorOff, kSettledBypassed,
+                {1, 31, 32, 33, 100}, Target::IntoAudio),
+        settled("Settled192k", 192000.0f, {}, kColorOff, {4096}, Target::IntoPhase),
+        settled("SettledNaNInput", 48000.0f, {}, {}, {256}, Target::Separate, 5 * 48000)),
     [](const testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.name); });
+
+// Held parameters bring every smoother, in single precision, to a value that
+// one more update leaves unchanged; the settled cases above rely on it.
+TEST(PhaserDsp, SmoothersComeToRestWhileParametersAreHeld) {
+    constexpr size_t kSmootherFields[] = {0, 2, 3, 4, 6, 7, 13, 14};
+    for (const float rate : {48000.0f, 192000.0f}) {
+        SCOPED_TRACE(testing::Message() << "rate " << rate);
+        const Stream s = makeStream(static_cast<int>(3.0f * rate) + 512, rate, PhaseKind::Ramp);
+        PhaserDsp dsp;
+        dsp.init(rate);
+        setParameters(dsp, kSettledColorOff);
+        std::vector<float> out(s.audio.size());
+        const uint32_t settle = static_cast<uint32_t>(s.audio.size()) - 512;
+        dsp.process(s.audio.data(), s.phase.data(), out.data(), settle);
+        const std::array<float, 15> before = dsp.getState();
+        dsp.process(s.audio.data() + settle, s.phase.data() + settle, out.data() + settle, 512);
+        const std::array<float, 15> after = dsp.getState();
+        for (const size_t field : kSmootherFields)
+            EXPECT_EQ(after[field], before[field]) << "state field " << field;
+        EXPECT_NE(after[8], before[8]); // the sections themselves go on moving
+    }
+}
 
 // Output of a fresh processor at 48 kHz over the stream, in calls of 256.
 std::vector<float> render(const Parameters& parameters, const Stream& s) {

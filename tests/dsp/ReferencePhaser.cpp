@@ -86,6 +86,11 @@ void ReferencePhaser::frame(float x, float lfo, float* out) {
     s.e = p * last.e + fEngageTarget;
     fMeter = s.e;
     *out = s.e * (x * s.dry + s.o * s.wet) + (1.0f - s.e) * x;
+    const std::array<float, 15> now = state();
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (std::isfinite(now[i]))
+            fStatePeaks[i] = std::max(fStatePeaks[i], std::fabs(now[i]));
+    }
 }
 
 } // namespace PhaserTest

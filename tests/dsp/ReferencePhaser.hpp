@@ -25,6 +25,8 @@ public:
 
     // Same order as PhaserDsp::getState.
     std::array<float, 15> state() const;
+    // The largest finite magnitude each state signal has had, same order.
+    const std::array<float, 15>& statePeaks() const { return fStatePeaks; }
     float meter() const { return fMeter; }
 
 private:
@@ -43,6 +45,7 @@ private:
     float fInvRate;
     float fOmega440;
     Signals fState{};
+    std::array<float, 15> fStatePeaks{};
     float fMeter = 0.0f;
     // Per-call values.
     float fDryTarget = 0, fWetTarget = 0, fCutTarget = 0, fDepthTarget = 0, fLowTarget = 0,
