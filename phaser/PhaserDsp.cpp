@@ -54,6 +54,35 @@ const SweepTable& sweepTable() {
 
 namespace {
 
+// Frames of the recurrence whose per-frame factors are prepared together.
+constexpr int kLoopFrames = 32;
+
+// What each frame of the recurrence needs beside its state, prepared for a
+// run of frames in one pass that runs as vector operations.
+struct LoopFactors {
+    alignas(16) float c2[kLoopFrames];
+    alignas(16) float c3[kLoopFrames];
+    alignas(16) float c4[kLoopFrames];
+    alignas(16) float gain[kLoopFrames];
+    alignas(16) float riseGain[kLoopFrames]; // gain times (a - 1)
+};
+
+template <typename Pole, typename Gain>
+void prepareFactors(Pole pole, Gain loopGain, const float* coefficient, int first, int frames,
+                    LoopFactors& f) {
+    for (int i = 0; i < frames; ++i) {
+        const float c = coefficient[first + i];
+        const float c2 = c * c;
+        const float a = pole[first + i];
+        const float g = loopGain[first + i];
+        f.c2[i] = c2;
+        f.c3[i] = c2 * c;
+        f.c4[i] = c2 * c2;
+        f.gain[i] = g;
+        f.riseGain[i] = g * (a - 1.0f);
+    }
+}
+
 // The recurrence over values indexed by frame: the pole a, the loop gain
 // (feedback gain times the high-pass gain (1 + a) / 2) and the coefficient;
 // drive(i), called once per frame in order, gives the input of section 1
@@ -67,24 +96,35 @@ void feedbackRecurrence(FeedbackState& state, Pole pole, Gain loopGain, const fl
     float m3 = state.stage3;
     float m4 = state.stage4;
     float o = state.chainOut;
-    // Grouped so that the chain from one frame's output to the next is as
-    // short as the relations allow: everything that does not wait for o is
-    // computed beside it.
-    for (int i = 0; i < frames; ++i) {
-        const float c = coefficient[i];
-        const float a = pole[i];
-        const float rise = (a - 1.0f) * h + o; // h[n] - h[n-1]
-        h = a * h + o;
-        const float m1Next = (drive(i) - c * m1) + loopGain[i] * rise;
-        const float m2Next = c * m1Next + (m1 - c * m2);
-        const float m3Next = c * m2Next + (m2 - c * m3);
-        const float m4Next = c * m3Next + (m3 - c * m4);
-        o = c * m4Next + m4;
-        chainOut[i] = o;
-        m1 = m1Next;
-        m2 = m2Next;
-        m3 = m3Next;
-        m4 = m4Next;
+    // Regrouped so that the loop-carried chains stay short. With
+    // b_k = m_{k-1}[n-1] - c[n] m_k[n-1], known before frame n, section k
+    // holds m_k[n] = c[n]^(k-1) m1[n] + (its share of the b_k), and the chain
+    // output is o[n] = c[n]^4 m1[n] + q[n]: from one frame's o to the next
+    // only the feedback into section 1 and that one product remain, and
+    // sections 2 to 4 are worked out beside the next frame.
+    LoopFactors f;
+    for (int done = 0; done < frames;) {
+        const int run = std::min(kLoopFrames, frames - done);
+        prepareFactors(pole, loopGain, coefficient, done, run, f);
+        for (int i = 0; i < run; ++i) {
+            const float c = coefficient[done + i];
+            const float b2 = m1 - c * m2;
+            const float b3 = m2 - c * m3;
+            const float b4 = m3 - c * m4;
+            const float p3 = c * b2 + b3;
+            const float p4 = c * p3 + b4;
+            const float q = (f.c3[i] * b2 + f.c2[i] * b3) + (c * b4 + m4);
+            // The high-pass's rise h[n] - h[n-1] is (a - 1) h[n-1] + o[n-1].
+            const float held = (drive(done + i) - c * m1) + f.riseGain[i] * h;
+            m1 = held + f.gain[i] * o;
+            h = pole[done + i] * h + o;
+            o = f.c4[i] * m1 + q;
+            chainOut[done + i] = o;
+            m2 = c * m1 + b2;
+            m3 = f.c2[i] * m1 + p3;
+            m4 = f.c3[i] * m1 + p4;
+        }
+        done += run;
     }
     state = {h, m1, m2, m3, m4, o};
 }
