@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "ReferencePhaser.hpp"
 
-#include <xmmintrin.h>
+#include "FlushToZero.hpp"
 
 #include <algorithm>
 
@@ -12,22 +12,11 @@ namespace {
 // Below this engage amount a fading bypass is treated as finished.
 constexpr double kSettleThreshold = 1e-4;
 
-// MXCSR flush-to-zero (results) and denormals-are-zero (operands).
-constexpr unsigned int kFlushBits = 0x8000u | 0x0040u;
-
 bool isOn(float bypass) {
     return bypass > 0.5f;
 }
 
 } // namespace
-
-FlushToZeroScope::FlushToZeroScope() : fSaved(_mm_getcsr()) {
-    _mm_setcsr(fSaved | kFlushBits);
-}
-
-FlushToZeroScope::~FlushToZeroScope() {
-    _mm_setcsr(fSaved);
-}
 
 ReferencePhaser::ReferencePhaser(float sampleRate) {
     fDsp.init(sampleRate);
@@ -63,7 +52,7 @@ void ReferencePhaser::run(const float* input, const float* lfo, float* output, u
         ++fCopiedBlocks;
         return;
     }
-    const FlushToZeroScope flushToZero;
+    const PlugKit::ScopedFlushToZero flushToZero;
     fDsp.process(input, lfo, output, frames);
 }
 

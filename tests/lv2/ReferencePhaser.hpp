@@ -37,16 +37,4 @@ private:
     uint32_t fCopiedBlocks = 0;
 };
 
-// Sets the processor's flush-to-zero modes for the lifetime of the object.
-class FlushToZeroScope {
-public:
-    FlushToZeroScope();
-    ~FlushToZeroScope();
-    FlushToZeroScope(const FlushToZeroScope&) = delete;
-    FlushToZeroScope& operator=(const FlushToZeroScope&) = delete;
-
-private:
-    unsigned int fSaved;
-};
-
 } // namespace Lv2TestHost

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "RenderTestSupport.hpp"
 
+#include "FlushToZero.hpp"
 #include "PhaserDsp.hpp"
 
 #include <gtest/gtest.h>
@@ -19,43 +20,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
 extern char** environ;
 
 namespace RenderTest {
 
 namespace {
-
-// The plug-in computes with subnormals flushed; so must the reference.
-class FlushToZeroScope {
-public:
-#if defined(__x86_64__)
-    FlushToZeroScope() : fSaved(_mm_getcsr()) {
-        _mm_setcsr(fSaved | (1u << 15) | (1u << 6));
-    }
-    ~FlushToZeroScope() {
-        _mm_setcsr(fSaved);
-    }
-
-private:
-    unsigned int fSaved;
-#elif defined(__aarch64__)
-    FlushToZeroScope() {
-        __asm__ __volatile__("mrs %0, fpcr" : "=r"(fSaved));
-        const uint64_t flushed = fSaved | (uint64_t{1} << 24);
-        __asm__ __volatile__("msr fpcr, %0" : : "r"(flushed));
-    }
-    ~FlushToZeroScope() {
-        __asm__ __volatile__("msr fpcr, %0" : : "r"(fSaved));
-    }
-
-private:
-    uint64_t fSaved;
-#endif
-};
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
@@ -276,7 +245,8 @@ std::vector<float> referenceRender(const std::vector<float>& input, const std::v
     for (size_t start = 0; start < input.size(); start += blockLength) {
         const auto frames =
             static_cast<uint32_t>(std::min<size_t>(blockLength, input.size() - start));
-        const FlushToZeroScope flush;
+        // The plug-in computes with subnormals flushed; so must the reference.
+        const PlugKit::ScopedFlushToZero flush;
         dsp.process(input.data() + start, lfo.data() + start, output.data() + start, frames);
     }
     return output;
