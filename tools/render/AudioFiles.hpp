@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
-// Audio in and out through libsndfile, and the synthesised demo signal.
+// Audio in and out through libsndfile.
 #pragma once
+
+#include "AudioSource.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -10,19 +12,6 @@
 #include <sndfile.h>
 
 namespace OrvelRender {
-
-// Where the samples to be rendered come from, in interleaved frames.
-class AudioSource {
-public:
-    virtual ~AudioSource() = default;
-    virtual uint32_t channels() const = 0;
-    virtual int sampleRate() const = 0;
-    virtual int64_t frames() const = 0;
-    // The libsndfile sample encoding (SF_FORMAT_SUBMASK part).
-    virtual int encoding() const = 0;
-    // Returns the number of frames read; 0 at the end.
-    virtual uint32_t read(float* interleaved, uint32_t frames) = 0;
-};
 
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -43,26 +32,6 @@ public:
 private:
     SF_INFO fInfo{};
     SndfileHandle fFile;
-};
-
-// A few seconds of a mono test signal rich enough to show the sweep: a
-// sawtooth chord with bursts of noise.
-class DemoSource : public AudioSource {
-public:
-    static constexpr int kSampleRate = 48000;
-    static constexpr int kSeconds = 8;
-
-    DemoSource();
-
-    uint32_t channels() const override { return 1; }
-    int sampleRate() const override { return kSampleRate; }
-    int64_t frames() const override { return static_cast<int64_t>(fSamples.size()); }
-    int encoding() const override { return SF_FORMAT_FLOAT; }
-    uint32_t read(float* interleaved, uint32_t frames) override;
-
-private:
-    std::vector<float> fSamples;
-    size_t fPosition = 0;
 };
 
 // The libsndfile format for a path's extension; keeps the source's encoding

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "CommandLine.hpp"
 
+#include "RenderError.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "Controls.hpp"
 
+#include "RenderError.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // ranges the bundle declares.
 #pragma once
 
-#include "CommandLine.hpp"
 #include "Lv2Host.hpp"
+#include "RenderSettings.hpp"
 
 #include <string>
 #include <vector>

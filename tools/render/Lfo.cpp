@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "Lfo.hpp"
 
+#include "RenderError.hpp"
+
 #include <cmath>
 
 namespace OrvelRender {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "AudioFiles.hpp"
-#include "CommandLine.hpp"
+#include "RenderSettings.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,10 +3,12 @@
 
 #include "AudioFiles.hpp"
 #include "Controls.hpp"
+#include "DemoSource.hpp"
 #include "Lfo.hpp"
 #include "Lv2Host.hpp"
 #include "PluginSettings.hpp"
 #include "Progress.hpp"
+#include "RenderError.hpp"
 
 #include <csignal>
 #include <memory>

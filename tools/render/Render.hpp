@@ -2,7 +2,7 @@
 // The render itself: source, LFO, one plug-in instance per channel, output.
 #pragma once
 
-#include "CommandLine.hpp"
+#include "RenderSettings.hpp"
 
 #include <string>
 

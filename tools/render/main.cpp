@@ -2,6 +2,7 @@
 // orvel-phaser-render: applies the Orvel phaser Ext LV2 plug-in to audio files.
 #include "CommandLine.hpp"
 #include "Render.hpp"
+#include "RenderError.hpp"
 
 #include <csignal>
 #include <cstdio>
