@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "LfoPhaseDsp.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OrvelLfoPhase {
+
+float ControlRange::clamp(float value) const noexcept {
+    if (std::isnan(value))
+        return defaultValue;
+    return std::min(std::max(value, minimum), maximum);
+}
+
+bool songBeat(const SongPosition& position, double& beat) noexcept {
+    if (position.hasBeat) {
+        beat = position.beat;
+        return std::isfinite(beat);
+    }
+    if (!position.hasBar || !position.hasBarBeat || !position.hasBeatsPerBar)
+        return false;
+    beat = static_cast<double>(position.bar) * position.beatsPerBar + position.barBeat;
+    return std::isfinite(beat);
+}
+
+void LfoPhaseDsp::setup(double sampleRate) noexcept {
+    fSampleRate = sampleRate;
+    reset();
+}
+
+void LfoPhaseDsp::reset() noexcept {
+    fCycles.restart(0.0, static_cast<double>(fRate) / fSampleRate);
+    fBeats = Ramp{};
+    fTransport = Transport{};
+}
+
+void LfoPhaseDsp::setRate(float hz) noexcept {
+    const float rate = kRateRange.clamp(hz);
+    if (rate == fRate)
+        return;
+    fRate = rate;
+    fCycles.changeSpeed(static_cast<double>(rate) / fSampleRate);
+}
+
+void LfoPhaseDsp::setSync(bool on) noexcept {
+    fSync = on;
+}
+
+void LfoPhaseDsp::setBeats(float beatsPerCycle) noexcept {
+    fBeatsPerCycle = kBeatsRange.clamp(beatsPerCycle);
+}
+
+void LfoPhaseDsp::setOffset(float cycles) noexcept {
+    fOffset = kOffsetRange.clamp(cycles);
+}
+
+bool LfoPhaseDsp::followsSong() const noexcept {
+    return fSync && fTransport.hasTempo;
+}
+
+double LfoPhaseDsp::songSpeed() const noexcept {
+    // A stopped transport does not stop the sound: the ramp runs on at the
+    // tempo until the host plays again.
+    const double speed = fTransport.speed != 0.0 ? fTransport.speed : 1.0;
+    return beatsPerFrame(fTransport.beatsPerMinute, speed, fSampleRate);
+}
+
+void LfoPhaseDsp::startFollowing(const double* beat) noexcept {
+    // Without a song position the ramp carries on from the phase it has.
+    const double cycles = fCycles.valueAt(0);
+    const double start = beat ? *beat : (cycles - std::floor(cycles)) * fBeatsPerCycle;
+    fTransport.hasTempo = true;
+    fBeats.restart(start, songSpeed());
+}
+
+void LfoPhaseDsp::follow(const SongPosition& position) noexcept {
+    const Transport before = fTransport;
+    if (position.hasSpeed && std::isfinite(position.speed))
+        fTransport.speed = position.speed;
+    if (position.hasTempo && std::isfinite(position.beatsPerMinute) &&
+        position.beatsPerMinute > 0.0)
+        fTransport.beatsPerMinute = position.beatsPerMinute;
+    else if (!fTransport.hasTempo)
+        return; // nothing to run at yet
+    if (!std::isfinite(songSpeed())) {
+        fTransport = before; // a tempo and speed whose product overflows
+        return;
+    }
+    double beat = 0.0;
+    const bool located = songBeat(position, beat);
+    if (!fTransport.hasTempo) {
+        startFollowing(located ? &beat : nullptr);
+        return;
+    }
+    // A playing host's song position is the truth; a stopped one's is not
+    // followed until it plays again.
+    if (located && fTransport.speed != 0.0)
+        fBeats.restart(beat, songSpeed());
+    else
+        fBeats.changeSpeed(songSpeed());
+}
+
+void LfoPhaseDsp::compute(float* out, uint32_t frames) noexcept {
+    if (followsSong()) {
+        for (uint32_t n = 0; n < frames; ++n)
+            out[n] = syncedPhase(fBeats.valueAt(n), fBeatsPerCycle, fOffset);
+    } else {
+        for (uint32_t n = 0; n < frames; ++n)
+            out[n] = freePhase(fCycles.valueAt(n), fOffset);
+    }
+    fCycles.advance(frames);
+    fBeats.advance(frames);
+}
+
+} // namespace OrvelLfoPhase

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: BSL-1.0
+// The LFO phase generator: a ramp from 0 to 1 per cycle, free running at a
+// rate in Hz, or locked to the host's song position and tempo.
+#pragma once
+
+#include "LfoPhaseMath.hpp"
+
+#include <cstdint>
+
+namespace OrvelLfoPhase {
+
+// The controls' ranges and defaults; the plug-in's parameter table declares
+// the same values to hosts.
+struct ControlRange {
+    float minimum;
+    float maximum;
+    float defaultValue;
+
+    // value limited to the range; NaN counts as the default.
+    float clamp(float value) const noexcept;
+};
+
+constexpr ControlRange kRateRange{0.01f, 20.0f, 0.5f};
+constexpr ControlRange kBeatsRange{0.25f, 64.0f, 4.0f};
+constexpr ControlRange kOffsetRange{0.0f, 1.0f, 0.0f};
+constexpr bool kSyncDefault = true;
+
+// What one position report of the host says; each value counts only when its
+// flag is set. Song positions and bars count from 0.
+struct SongPosition {
+    bool hasSpeed = false;
+    double speed = 0.0; // transport speed: 0 stopped, 1 playing
+    bool hasTempo = false;
+    double beatsPerMinute = 0.0;
+    bool hasBeat = false;
+    double beat = 0.0; // song position in beats
+    bool hasBar = false;
+    int64_t bar = 0;
+    bool hasBarBeat = false;
+    double barBeat = 0.0;
+    bool hasBeatsPerBar = false;
+    double beatsPerBar = 0.0;
+};
+
+// The song position in beats a report gives: its beat, else its bar and
+// beat in the bar; false when it gives neither in finite numbers.
+bool songBeat(const SongPosition& position, double& beat) noexcept;
+
+// What the generator knows of the host's transport.
+struct Transport {
+    bool hasTempo = false; // a tempo arrived: the ramp follows the song
+    double beatsPerMinute = 0.0;
+    double speed = 1.0; // a host that never says otherwise is taken to play
+};
+
+class LfoPhaseDsp {
+public:
+    // Non-real-time: instantiation or a new sample rate. Also resets.
+    void setup(double sampleRate) noexcept;
+
+    // Activation: the free ramp starts again at frame 0, and nothing is known
+    // of the host's transport. Real-time safe.
+    void reset() noexcept;
+
+    // Each takes effect from the next frame computed; values outside their
+    // range are limited to it. Real-time safe.
+    void setRate(float hz) noexcept;
+    void setSync(bool on) noexcept;
+    void setBeats(float beatsPerCycle) noexcept;
+    void setOffset(float cycles) noexcept;
+
+    // A position report of the host, valid at the next frame computed.
+    // Non-finite or non-positive tempi and non-finite speeds and positions
+    // are ignored. Real-time safe.
+    void follow(const SongPosition& position) noexcept;
+
+    // Writes the next frames of the ramp, each in [0, 1). Real-time safe.
+    void compute(float* out, uint32_t frames) noexcept;
+
+    // Whether the ramp follows the song (sync on and a tempo received).
+    bool followsSong() const noexcept;
+
+private:
+    void startFollowing(const double* beat) noexcept;
+    double songSpeed() const noexcept;
+
+    double fSampleRate = 48000.0;
+    float fRate = kRateRange.defaultValue;
+    bool fSync = kSyncDefault;
+    double fBeatsPerCycle = kBeatsRange.defaultValue;
+    double fOffset = kOffsetRange.defaultValue;
+    Ramp fCycles; // the free oscillator, counted from activation
+    Ramp fBeats;  // the song position, while the host has sent a tempo
+    Transport fTransport;
+};
+
+} // namespace OrvelLfoPhase
