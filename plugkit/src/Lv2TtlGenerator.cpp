@@ -351,8 +351,8 @@ void writeTtlFile(const char* fileName, BuildText buildText) {
     std::cout << " done!" << std::endl;
 }
 
-// A creation reads the process-wide values; they hold the generator's values
-// only while its exporter is built, even when that throws.
+// A creation reads the calling thread's creation values; they hold the
+// generator's values only while its exporter is built, even when that throws.
 class CreationValuesScope {
 public:
     CreationValuesScope() noexcept {

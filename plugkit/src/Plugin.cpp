@@ -6,8 +6,9 @@
 
 namespace PlugKit {
 
-uint32_t nextBufferSize = 0;
-double nextSampleRate = 0.0;
+// The model comes from the declarations.
+thread_local uint32_t nextBufferSize = 0;
+thread_local double nextSampleRate = 0.0;
 
 namespace {
 

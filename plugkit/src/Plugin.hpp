@@ -70,10 +70,15 @@ struct Parameter {
     uint32_t designation = kParameterDesignationNull;
 };
 
-// Set by whoever creates a plug-in, immediately before the creation; the
-// Plugin constructor copies them. Two creations must not overlap.
-extern uint32_t nextBufferSize;
-extern double nextSampleRate;
+// Set by whoever creates a plug-in, on the creating thread, immediately before
+// the creation; the Plugin constructor copies them. Every thread has a pair of
+// its own, so creations on different threads may overlap (LV2 hosts may
+// instantiate two plug-ins at once) and nothing in run pays for it. The
+// initial-exec model gives them a fixed place beside the thread pointer: in a
+// library loaded by dlopen the general model would allocate each thread's
+// copy on its first use, and abort where the heap is exhausted.
+extern thread_local uint32_t nextBufferSize __attribute__((tls_model("initial-exec")));
+extern thread_local double nextSampleRate __attribute__((tls_model("initial-exec")));
 
 struct PrivateData {
     std::unique_ptr<AudioPort[]> audioPorts; // inputs first, then the output

@@ -8,8 +8,8 @@ namespace PlugKit {
 
 class PluginExporter {
 public:
-    // Creates the plug-in from nextBufferSize / nextSampleRate and lets it
-    // describe its audio ports and parameters.
+    // Creates the plug-in from the calling thread's nextBufferSize and
+    // nextSampleRate and lets it describe its audio ports and parameters.
     PluginExporter();
     ~PluginExporter();
 

@@ -275,7 +275,7 @@ PluginLv2& instanceOf(LV2_Handle handle) noexcept {
 }
 
 // Instantiation class; not real-time safe (allocates, creates the plug-in).
-// Two calls must not overlap: nextBufferSize and nextSampleRate are shared.
+// Calls on different threads may overlap: the creation values are per thread.
 LV2_Handle lv2Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                           const LV2_Feature* const* features) noexcept {
     const HostFeatures host = scanFeatures(features);

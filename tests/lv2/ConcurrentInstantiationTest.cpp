@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: BSL-1.0
+// Built with ThreadSanitizer, the binding linked in: LV2 lets a host
+// instantiate different instances at the same time, and the description
+// generator may run beside them. Every instance must get its own sample rate,
+// which its output shows, and the generator must write what it writes alone.
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
+extern "C" void lv2_generate_ttl(const char* basename);
+
+namespace {
+
+constexpr double kRates[] = {22050.0, 32000.0, 44100.0,  48000.0,
+                             88200.0, 96000.0, 176400.0, 192000.0};
+constexpr size_t kRateCount = std::size(kRates);
+constexpr int kThreads = 8;
+constexpr int kInstancesPerThread = 8;
+constexpr uint32_t kFrames = 64;
+constexpr uint32_t kFirstControlPort = 3;
+constexpr uint32_t kControlPorts = 6;
+
+// One host per thread: its own URID table, so the map needs no lock.
+class ThreadHost {
+public:
+    ThreadHost()
+        : fMap{this, &ThreadHost::map}, fBlockLength(static_cast<int32_t>(kFrames)),
+          fOptions{{LV2_OPTIONS_INSTANCE, 0, map(this, LV2_BUF_SIZE__nominalBlockLength),
+                    sizeof(int32_t), map(this, LV2_ATOM__Int), &fBlockLength},
+                   {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}},
+          fMapFeature{LV2_URID__map, &fMap}, fOptionsFeature{LV2_OPTIONS__options, fOptions},
+          fFeatures{&fMapFeature, &fOptionsFeature, nullptr} {}
+    ThreadHost(const ThreadHost&) = delete;
+    ThreadHost& operator=(const ThreadHost&) = delete;
+
+    const LV2_Feature* const* features() const { return fFeatures; }
+
+private:
+    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri) {
+        std::vector<std::string>& uris = static_cast<ThreadHost*>(handle)->fUris;
+        for (size_t i = 0; i < uris.size(); ++i) {
+            if (uris[i] == uri)
+                return static_cast<LV2_URID>(i + 1);
+        }
+        uris.emplace_back(uri);
+        return static_cast<LV2_URID>(uris.size());
+    }
+
+    std::vector<std::string> fUris;
+    LV2_URID_Map fMap;
+    int32_t fBlockLength;
+    LV2_Options_Option fOptions[2];
+    LV2_Feature fMapFeature;
+    LV2_Feature fOptionsFeature;
+    const LV2_Feature* fFeatures[3];
+};
+
+// A signal that excites every rate-dependent part: audio with a DC step and
+// an LFO ramp at a fixed number of cycles per block.
+struct Stimulus {
+    std::array<float, kFrames> audio;
+    std::array<float, kFrames> lfo;
+
+    Stimulus() {
+        for (uint32_t n = 0; n < kFrames; ++n) {
+            audio[n] = 0.25f + 0.5f * std::sin(0.3f * static_cast<float>(n));
+            lfo[n] = static_cast<float>(n) / kFrames;
+        }
+    }
+};
+
+using Output = std::array<float, kFrames>;
+
+class RunningInstance {
+public:
+    RunningInstance(double rate, const ThreadHost& host)
+        : fDescriptor(*lv2_descriptor(0)),
+          fHandle(fDescriptor.instantiate(&fDescriptor, rate, "", host.features())) {}
+    ~RunningInstance() {
+        if (fHandle != nullptr)
+            fDescriptor.cleanup(fHandle);
+    }
+    RunningInstance(const RunningInstance&) = delete;
+    RunningInstance& operator=(const RunningInstance&) = delete;
+
+    bool valid() const { return fHandle != nullptr; }
+
+    // Controls at their defaults except full mix, so the effect is all heard.
+    Output run(const Stimulus& stimulus) {
+        std::array<float, kControlPorts> controls = {1.0f, 1.0f, 75.0f, 500.0f, 100.0f, 0.0f};
+        Output output{};
+        fDescriptor.connect_port(fHandle, 0, const_cast<float*>(stimulus.audio.data()));
+        fDescriptor.connect_port(fHandle, 1, const_cast<float*>(stimulus.lfo.data()));
+        fDescriptor.connect_port(fHandle, 2, output.data());
+        for (uint32_t i = 0; i < kControlPorts; ++i)
+            fDescriptor.connect_port(fHandle, kFirstControlPort + i, &controls[i]);
+        fDescriptor.activate(fHandle);
+        fDescriptor.run(fHandle, kFrames);
+        fDescriptor.deactivate(fHandle);
+        return output;
+    }
+
+private:
+    const LV2_Descriptor& fDescriptor;
+    LV2_Handle fHandle;
+};
+
+Output outputAtRate(double rate) {
+    const ThreadHost host;
+    RunningInstance instance(rate, host);
+    return instance.valid() ? instance.run(Stimulus()) : Output{};
+}
+
+std::string fileText(const char* path) {
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The generator writes into the working directory: a fresh one for the test.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : fPrevious(std::filesystem::current_path()) {
+        char pattern[] = "/tmp/plugkit-threads-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        fPath = pattern;
+        std::filesystem::current_path(fPath);
+    }
+    ~ScratchDirectory() {
+        std::filesystem::current_path(fPrevious);
+        if (!fPath.empty())
+            std::filesystem::remove_all(fPath);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    bool entered() const { return !fPath.empty(); }
+
+private:
+    std::filesystem::path fPrevious;
+    std::filesystem::path fPath;
+};
+
+// Generates the description and returns it, manifest first.
+std::string generatedDescription() {
+    lv2_generate_ttl("threads");
+    return fileText("manifest.ttl") + fileText("threads.ttl");
+}
+
+TEST(ConcurrentInstantiation, EveryInstanceKeepsItsOwnRate) {
+    const ScratchDirectory directory;
+    ASSERT_TRUE(directory.entered());
+    std::array<Output, kRateCount> expected;
+    for (size_t r = 0; r < kRateCount; ++r)
+        expected[r] = outputAtRate(kRates[r]);
+    // Otherwise a wrong rate could go unseen.
+    for (size_t r = 0; r < kRateCount; ++r) {
+        for (size_t other = r + 1; other < kRateCount; ++other)
+            ASSERT_NE(expected[r], expected[other]) << kRates[r] << " Hz, " << kRates[other];
+    }
+    const std::string description = generatedDescription();
+    ASSERT_FALSE(description.empty());
+
+    std::atomic<int> waiting{kThreads + 1};
+    const auto startTogether = [&waiting] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0)
+            std::this_thread::yield();
+    };
+    std::array<int, kThreads> wrongRates{};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const ThreadHost host;
+            const Stimulus stimulus;
+            startTogether();
+            std::vector<std::unique_ptr<RunningInstance>> instances;
+            for (int k = 0; k < kInstancesPerThread; ++k)
+                instances.push_back(
+                    std::make_unique<RunningInstance>(kRates[(t + k) % kRateCount], host));
+            for (int k = 0; k < kInstancesPerThread; ++k) {
+                const bool valid = instances[k]->valid();
+                if (!valid || instances[k]->run(stimulus) != expected[(t + k) % kRateCount])
+                    ++wrongRates[t];
+            }
+        });
+    }
+    std::string generatedBeside;
+    std::thread generator([&] {
+        startTogether();
+        generatedBeside = generatedDescription();
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    generator.join();
+
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(wrongRates[t], 0) << "thread " << t;
+    EXPECT_EQ(generatedBeside, description);
+}
+
+} // namespace
