@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSL-1.0
 # Installs the dependencies, checks the formatting, then builds and runs the
-# whole test suite twice: a normal build, and one under AddressSanitizer and
-# UndefinedBehaviorSanitizer (any report fails the run).
+# whole test suite three times, through the presets in CMakePresets.json: a
+# normal build, one under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# one under ThreadSanitizer (any sanitizer report fails the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,11 +12,9 @@ scripts/check-format.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DORVEL_SANITIZE=ON -DORVEL_BUILD_BENCHMARKS=OFF
-cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+for preset in default sanitize tsan; do
+  echo "== $preset build"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-// Built with ThreadSanitizer: two instances initialised and run on two
+// Run under ThreadSanitizer: two instances initialised and run on two
 // threads at once share only the sweep table, and must not race on it.
 #include "PhaserDsp.hpp"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-// Built with ThreadSanitizer, the binding linked in: LV2 lets a host
+// Run under ThreadSanitizer, the binding linked in: LV2 lets a host
 // instantiate different instances at the same time, and the description
 // generator may run beside them. Every instance must get its own sample rate,
 // which its output shows, and the generator must write what it writes alone.

@@ -22,7 +22,7 @@ void noteRelease(const void* pointer) noexcept {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 
 // The sanitizer owns malloc; it reports every allocation through its hooks.
 // Declared here: GCC ships the sanitizer runtime without its interface headers.

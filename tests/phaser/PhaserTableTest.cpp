@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 // The phaser's parameter table and the plug-in records filled from it.
-#include "phaser_test_helpers.hpp"
+#include "PhaserTestSupport.hpp"
 
 #include "AllocationCounter.hpp"
 #include "PhaserShared.hpp"

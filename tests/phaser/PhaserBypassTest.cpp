@@ -2,7 +2,7 @@
 // The plug-in's bypass: the DSP fades the effect out, then the plug-in
 // clears the DSP and copies the input until the bypass goes off again. Which
 // blocks the DSP processed is shown by comparing with a DSP driven directly.
-#include "phaser_test_helpers.hpp"
+#include "PhaserTestSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 // The plug-in runs its DSP with flush-to-zero set, and leaves the calling
 // thread's floating-point control register exactly as it found it.
-#include "phaser_test_helpers.hpp"
+#include "FloatingPointControl.hpp"
+#include "PhaserTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,65 +10,19 @@
 #include <cstddef>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
-
 namespace {
 
 using PhaserTest::kBlockSize;
 using PhaserTest::kSampleRate;
 using PhaserTest::Stimulus;
 
-// The register, read and written here independently of the plug-in.
-#if defined(__x86_64__)
-constexpr bool kHasFlushMode = true;
-using Control = unsigned int;
-constexpr Control kFlushResults = 1u << 15; // MXCSR FTZ
-constexpr Control kFlushOperands = 1u << 6; // MXCSR DAZ
-constexpr Control kAnyFlush = kFlushResults | kFlushOperands;
-// Default, flush bits, the three other rounding modes, and status flags
-// already raised (precision, denormal and invalid; all of them).
-constexpr Control kStartValues[] = {0x1F80, 0x9F80, 0x1FC0, 0x9FC0, 0x3F80,
-                                    0x5F80, 0x7F80, 0x1FA3, 0x9FFF};
-
-Control readControl() noexcept {
-    return _mm_getcsr();
-}
-void writeControl(Control value) noexcept {
-    _mm_setcsr(value);
-}
-#elif defined(__aarch64__)
-constexpr bool kHasFlushMode = true;
-using Control = uint64_t;
-constexpr Control kFlushResults = Control{1} << 24; // FPCR FZ, operands too
-constexpr Control kFlushOperands = 0;
-constexpr Control kAnyFlush = kFlushResults;
-// Default, FZ, the three other rounding modes, default NaN, and a mix.
-constexpr Control kStartValues[] = {
-    0, 1u << 24, 1u << 22, 2u << 22, 3u << 22, 1u << 25, (1u << 25) | (1u << 24) | (2u << 22)};
-
-Control readControl() noexcept {
-    Control value;
-    __asm__ __volatile__("mrs %0, fpcr" : "=r"(value) : : "memory");
-    return value;
-}
-void writeControl(Control value) noexcept {
-    __asm__ __volatile__("msr fpcr, %0" : : "r"(value) : "memory");
-}
-#else
-constexpr bool kHasFlushMode = false;
-using Control = unsigned int;
-constexpr Control kFlushResults = 0;
-constexpr Control kFlushOperands = 0;
-constexpr Control kAnyFlush = 0;
-constexpr Control kStartValues[] = {0};
-
-Control readControl() noexcept {
-    return 0;
-}
-void writeControl(Control) noexcept {}
-#endif
+using TestSupport::FpControl;
+using TestSupport::kAnyFlush;
+using TestSupport::kFlushOperands;
+using TestSupport::kFlushResults;
+using TestSupport::kHasFlushMode;
+using TestSupport::readControl;
+using TestSupport::writeControl;
 
 // Whether results and operands have flush bits of their own, so that each can
 // be shown to be needed.
@@ -76,7 +31,7 @@ constexpr bool kSeparateFlushBits = kFlushOperands != 0;
 // Runs the enclosing scope with exactly the given flush bits, then restores.
 class FlushMode {
 public:
-    explicit FlushMode(Control bits) noexcept : fSaved(readControl()) {
+    explicit FlushMode(FpControl bits) noexcept : fSaved(readControl()) {
         writeControl((fSaved & ~kAnyFlush) | bits);
     }
     ~FlushMode() { writeControl(fSaved); }
@@ -84,7 +39,7 @@ public:
     FlushMode& operator=(const FlushMode&) = delete;
 
 private:
-    Control fSaved;
+    FpControl fSaved;
 };
 
 bool isSubnormal(float value) {
@@ -104,17 +59,17 @@ TEST(PhaserFlushToZero, ControlRegisterRestoredAfterRun) {
     Stimulus stimulus;
     std::vector<float> output(kBlockSize);
     float* outputs[] = {output.data()};
-    for (const Control start : kStartValues) {
-        SCOPED_TRACE(testing::Message() << std::hex << "start 0x" << start);
+    for (const auto& [name, start] : TestSupport::kStartControls) {
+        SCOPED_TRACE(testing::Message() << name << std::hex << ", start 0x" << start);
         const auto plugin = PhaserTest::createPhaser();
         ASSERT_NE(plugin, nullptr);
         plugin->activate();
         stimulus.nextNoise();
-        const Control saved = readControl();
+        const FpControl saved = readControl();
         writeControl(start);
-        const Control before = readControl();
+        const FpControl before = readControl();
         plugin->run(stimulus.inputs(), outputs, kBlockSize);
-        const Control after = readControl();
+        const FpControl after = readControl();
         writeControl(saved);
         EXPECT_EQ(before, start);
         EXPECT_EQ(after, before);
@@ -128,7 +83,7 @@ constexpr size_t kInputDcState = 1;
 // The DC blocker state after two frames from cleared state: u1 =
 // fl(pole * x0) + x1. With flushBits, the DSP runs in that mode; without a
 // plug-in, a directly held DSP runs in the test's own mode.
-float dcStateAfter(float x0, float x1, Control flushBits) {
+float dcStateAfter(float x0, float x1, FpControl flushBits) {
     const float input[] = {x0, x1};
     const float lfo[] = {0.0f, 0.0f};
     float output[2];

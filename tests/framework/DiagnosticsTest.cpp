@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "Diagnostics.hpp"
-#include "diagnostics_capture.hpp"
+#include "DiagnosticsCapture.hpp"
 
 #include <gtest/gtest.h>
 

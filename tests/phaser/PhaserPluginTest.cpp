@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 // The phaser plug-in's metadata, parameter access and creation.
-#include "phaser_test_helpers.hpp"
+#include "PhaserTestSupport.hpp"
 
 #include "AllocationCounter.hpp"
 #include "PluginSettings.hpp"

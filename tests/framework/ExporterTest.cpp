@@ -2,8 +2,8 @@
 #include "PluginExporter.hpp"
 
 #include "AllocationCounter.hpp"
-#include "diagnostics_capture.hpp"
-#include "exporter_recording_plugin.hpp"
+#include "DiagnosticsCapture.hpp"
+#include "ExporterRecordingPlugin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
+#include "DiagnosticsCapture.hpp"
+#include "ExporterRecordingPlugin.hpp"
 #include "Plugin.hpp"
 #include "PluginExporter.hpp"
-#include "diagnostics_capture.hpp"
-#include "exporter_recording_plugin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "PluginExporter.hpp"
 
-#include "diagnostics_capture.hpp"
+#include "DiagnosticsCapture.hpp"
 
 #include <gtest/gtest.h>
 

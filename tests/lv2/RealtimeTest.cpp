@@ -2,33 +2,23 @@
 // run leaves the host's floating-point modes as they were, whatever they were,
 // on every path: processing, zero frames, fading out and passing through.
 #include "AudioRig.hpp"
+#include "FloatingPointControl.hpp"
 #include "Lv2TestHost.hpp"
 
 #include <gtest/gtest.h>
 
-#include <xmmintrin.h>
-
 namespace Lv2TestHost {
 namespace {
 
-// MXCSR bits 0 to 5 record exceptions raised so far; the rest are modes.
-constexpr unsigned int kStatusFlags = 0x3f;
-constexpr unsigned int kDefaultMxcsr = 0x1f80;
-
-struct ControlCase {
-    const char* name;
-    unsigned int mxcsr;
-};
-
-void PrintTo(const ControlCase& testCase, std::ostream* stream) {
-    *stream << testCase.name;
-}
+using TestSupport::FpControl;
+using TestSupport::kStatusFlags;
+using ControlCase = TestSupport::NamedControl<FpControl>;
 
 class ControlRegister : public testing::TestWithParam<ControlCase> {};
 
 // The modes must come back unchanged, and no flag the host had raised may be lost.
 TEST_P(ControlRegister, IsUnchangedAcrossRun) {
-    const unsigned int start = GetParam().mxcsr;
+    const FpControl start = GetParam().value;
     StandardHost host;
     Instance instance(48000.0, host.features.array());
     ASSERT_TRUE(instance.valid());
@@ -46,10 +36,10 @@ TEST_P(ControlRegister, IsUnchangedAcrossRun) {
         controls[0] = phase == 0 ? 1.0f : 0.0f;
         for (uint32_t block = 0; block < (phase == 0 ? std::size(blockFrames) : 100); ++block) {
             const uint32_t frames = phase == 0 ? blockFrames[block] : 512;
-            _mm_setcsr(start);
+            TestSupport::writeControl(start);
             rig.runBlock(input.data(), lfo.data(), frames, output);
-            const unsigned int after = _mm_getcsr();
-            _mm_setcsr(kDefaultMxcsr);
+            const FpControl after = TestSupport::readControl();
+            TestSupport::writeControl(TestSupport::kDefaultControl);
             SCOPED_TRACE(testing::Message() << "phase " << phase << ", block " << block);
             EXPECT_EQ(after & ~kStatusFlags, start & ~kStatusFlags);
             EXPECT_EQ(after & start & kStatusFlags, start & kStatusFlags);
@@ -57,16 +47,11 @@ TEST_P(ControlRegister, IsUnchangedAcrossRun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StartingValues, ControlRegister,
-    testing::Values(ControlCase{"Default", kDefaultMxcsr},
-                    ControlCase{"FlushToZeroAlreadySet", kDefaultMxcsr | 0x8040},
-                    ControlCase{"OnlyDenormalsAreZero", kDefaultMxcsr | 0x0040},
-                    ControlCase{"RoundDown", kDefaultMxcsr | 0x2000},
-                    ControlCase{"RoundUp", kDefaultMxcsr | 0x4000},
-                    ControlCase{"RoundTowardZero", kDefaultMxcsr | 0x6000},
-                    ControlCase{"EveryFlagRaised", kDefaultMxcsr | kStatusFlags}),
-    [](const testing::TestParamInfo<ControlCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StartingValues, ControlRegister,
+                         testing::ValuesIn(TestSupport::kStartControls),
+                         [](const testing::TestParamInfo<ControlCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace Lv2TestHost

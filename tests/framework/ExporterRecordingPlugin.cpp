@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-#include "exporter_recording_plugin.hpp"
+#include "ExporterRecordingPlugin.hpp"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-#include "phaser_test_helpers.hpp"
+#include "PhaserTestSupport.hpp"
 
 #include "FlushToZero.hpp"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-#include "diagnostics_capture.hpp"
+#include "DiagnosticsCapture.hpp"
 
 #include <gtest/gtest.h>
 
