@@ -2,12 +2,14 @@
 #include "PhaserPlugin.hpp"
 
 #include "FlushToZero.hpp"
+#include "PhaserSettings.hpp"
 #include "PhaserShared.hpp"
-#include "PluginSettings.hpp"
 
 #include <cstring>
 
 namespace {
+
+constexpr char kName[] = "Orvel phaser Ext";
 
 // The DSP's engage amount below which a fading bypass counts as silent: the
 // effect's remaining share of the output is then under -80 dB.
@@ -51,15 +53,16 @@ const char* PhaserPlugin::getMaker() const {
 }
 
 const char* PhaserPlugin::getHomePage() const {
-    return PlugKit::kPluginHomePage;
+    return PhaserSettings::kHomePage;
 }
 
 const char* PhaserPlugin::getLicense() const {
-    return PlugKit::kPluginLicenseUri;
+    return PhaserSettings::kLicenseUri;
 }
 
 uint32_t PhaserPlugin::getVersion() const {
-    return packVersion(0, 1, 2);
+    return packVersion(PhaserSettings::kVersionMajor, PhaserSettings::kVersionMinor,
+                       PhaserSettings::kVersionMicro);
 }
 
 int64_t PhaserPlugin::getUniqueId() const {
@@ -121,6 +124,15 @@ std::array<float, 15> PhaserPlugin::getDspState() const {
 }
 
 namespace PlugKit {
+
+// Two audio inputs (the signal, then the LFO phase) and one output; no
+// transport. The name doubles as the label that MOD-style hosts show.
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        PhaserSettings::kUri, kName, "NVZ", kName, "lv2:PhaserPlugin", 2, 1, false,
+    };
+    return kInfo;
+}
 
 Plugin* createPlugin() {
     // No exception may reach the host: an exhausted heap yields no plug-in.

@@ -2,10 +2,10 @@
 
 # plugkit_add_lv2_module(<target> <plugin library> <output directory>)
 # Builds an LV2 plug-in library from the LV2 binding and the description
-# generator (plugkit_lv2) and a static library that provides createPlugin. It
-# exports only lv2_descriptor and lv2_generate_ttl and links nothing but the C runtime:
-# libstdc++ and libgcc are linked statically so that a host built against
-# another C++ runtime can load it.
+# generator (plugkit_lv2) and a static library that provides createPlugin and
+# getPluginInfo. It exports only lv2_descriptor and lv2_generate_ttl and links
+# nothing but the C runtime: libstdc++ and libgcc are linked statically so
+# that a host built against another C++ runtime can load it.
 function(plugkit_add_lv2_module target plugin_lib output_dir)
   set(PLUGKIT_LV2_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src)
   add_library(${target} MODULE)
@@ -25,4 +25,32 @@ function(plugkit_add_lv2_module target plugin_lib output_dir)
     # The sanitizer runtimes must stay shared and resolve symbols at load time.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,-z,defs)
   endif()
+endfunction()
+
+# plugkit_add_lv2_bundle(<bundle> <plugin library>)
+# A complete bundle <bundle>.lv2 in PLUGKIT_LV2_BUILD_DIR: the library
+# <bundle>.so (target <bundle>), and its manifest.ttl and <bundle>.ttl, which
+# the build tool ttlgen has the library write once it is built (target
+# <bundle>-ttl, part of the default build). 'cmake --install' puts the three
+# files into PLUGKIT_LV2_INSTALL_DIR/<bundle>.lv2 (relative to the prefix, or
+# absolute), install component <bundle>. The global property
+# PLUGKIT_LV2_BUNDLES lists every bundle in the order they were added.
+function(plugkit_add_lv2_bundle bundle plugin_lib)
+  set(bundle_dir ${PLUGKIT_LV2_BUILD_DIR}/${bundle}.lv2)
+  plugkit_add_lv2_module(${bundle} ${plugin_lib} ${bundle_dir})
+
+  set(ttl_files ${bundle_dir}/manifest.ttl ${bundle_dir}/${bundle}.ttl)
+  # ttlgen is a target of tools/ttlgen; its name resolves when the build is generated.
+  add_custom_command(
+    OUTPUT ${ttl_files}
+    COMMAND ttlgen $<TARGET_FILE:${bundle}> ${bundle_dir} ${bundle}
+    DEPENDS ${bundle} ttlgen
+    COMMENT "Writing the Turtle files of ${bundle}.lv2"
+    VERBATIM)
+  add_custom_target(${bundle}-ttl ALL DEPENDS ${ttl_files})
+
+  set(install_dir ${PLUGKIT_LV2_INSTALL_DIR}/${bundle}.lv2)
+  install(TARGETS ${bundle} LIBRARY DESTINATION ${install_dir} COMPONENT ${bundle})
+  install(FILES ${ttl_files} DESTINATION ${install_dir} COMPONENT ${bundle})
+  set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_BUNDLES ${bundle})
 endfunction()

@@ -6,7 +6,7 @@
 // Google Benchmark's own lines, then the median cost per frame and channel of
 // every plug-in and, for every installed peer, the ratio ours/peer.
 #include "Lv2Host.hpp"
-#include "PluginSettings.hpp"
+#include "PhaserSettings.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +41,7 @@ struct Candidate {
 
 // Ours first, then the phasers Debian packages as LV2 plug-ins, by URI.
 constexpr Candidate kCandidates[] = {
-    {"Orvel phaser Ext", "this build", PlugKit::kPluginUri},
+    {"Orvel phaser Ext", "this build", PhaserSettings::kUri},
     {"LFO Phaser", "swh-lv2", "http://plugin.org.uk/swh-plugins/lfoPhaser"},
     {"Auto phaser", "swh-lv2", "http://plugin.org.uk/swh-plugins/autoPhaser"},
     {"Calf Phaser", "calf-plugins", "http://calf.sourceforge.net/plugins/Phaser"},
@@ -53,7 +53,7 @@ struct Subject {
     const LilvPlugin* plugin; // nullptr: not installed
     std::vector<OrvelHost::PortInfo> ports;
     uint32_t channels; // audio outputs
-    bool isOurs() const { return std::strcmp(candidate.uri, PlugKit::kPluginUri) == 0; }
+    bool isOurs() const { return std::strcmp(candidate.uri, PhaserSettings::kUri) == 0; }
 };
 
 // A sawtooth chord with noise, and the 0.5 Hz LFO phase ramp for our plug-in.

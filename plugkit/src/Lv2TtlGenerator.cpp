@@ -6,15 +6,16 @@
 
 #include "Diagnostics.hpp"
 #include "PluginExporter.hpp"
-#include "PluginSettings.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/time/time.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
@@ -49,10 +50,19 @@ constexpr Prefix kManifestPrefixes[] = {
     {"rdfs: ", kRdfsNamespace},
 };
 
-constexpr Prefix kDescriptionPrefixes[] = {
-    {"doap: ", kDoapNamespace}, {"foaf: ", kFoafNamespace},     {"lv2:  ", LV2_CORE_PREFIX},
-    {"mod:  ", kModNamespace},  {"opts: ", LV2_OPTIONS_PREFIX}, {"rdf:  ", kRdfNamespace},
-    {"rdfs: ", kRdfsNamespace}, {"unit: ", LV2_UNITS_PREFIX},
+// In alphabetical order; atom: and time: only where a plug-in has the event
+// input that uses them.
+struct DescriptionPrefix {
+    Prefix prefix;
+    bool forEvents;
+};
+
+constexpr DescriptionPrefix kDescriptionPrefixes[] = {
+    {{"atom: ", LV2_ATOM_PREFIX}, true}, {{"doap: ", kDoapNamespace}, false},
+    {{"foaf: ", kFoafNamespace}, false}, {{"lv2:  ", LV2_CORE_PREFIX}, false},
+    {{"mod:  ", kModNamespace}, false},  {{"opts: ", LV2_OPTIONS_PREFIX}, false},
+    {{"rdf:  ", kRdfNamespace}, false},  {{"rdfs: ", kRdfsNamespace}, false},
+    {{"time: ", LV2_TIME_PREFIX}, true}, {{"unit: ", LV2_UNITS_PREFIX}, false},
 };
 
 constexpr const char* kOptionalFeatures[] = {LV2_CORE__hardRTCapable,
@@ -112,6 +122,14 @@ constexpr char kEnabledPortLines[] = "        lv2:name \"Enabled\" ;\n"
 
 constexpr char kPortPropertyLead[] = "        lv2:portProperty ";
 
+// The one atom input of a plug-in that wants the host's transport; its index
+// line comes before these.
+constexpr char kEventPortLines[] = "        lv2:symbol \"lv2_events_in\" ;\n"
+                                   "        lv2:name \"Events Input\" ;\n"
+                                   "        atom:bufferType atom:Sequence ;\n"
+                                   "        atom:supports time:Position ;\n"
+                                   "        lv2:designation lv2:control ;\n";
+
 constexpr double kCreationSampleRate = 44100.0;
 constexpr uint32_t kCreationBufferSize = 512;
 
@@ -138,11 +156,26 @@ void appendNodes(String& ttl, const NodeList& list, uint32_t count, AppendNode a
     ttl += list.closing;
 }
 
-template <size_t Count>
-void appendPrefixes(String& ttl, const Prefix (&prefixes)[Count]) noexcept {
-    for (const Prefix& prefix : prefixes)
-        append(ttl, "@prefix ", prefix.paddedName, "<", prefix.uri, "> .\n");
+void appendPrefix(String& ttl, const Prefix& prefix) noexcept {
+    append(ttl, "@prefix ", prefix.paddedName, "<", prefix.uri, "> .\n");
+}
+
+void appendManifestPrefixes(String& ttl) noexcept {
+    for (const Prefix& prefix : kManifestPrefixes)
+        appendPrefix(ttl, prefix);
     ttl += "\n";
+}
+
+void appendDescriptionPrefixes(String& ttl, bool withEvents) noexcept {
+    for (const DescriptionPrefix& entry : kDescriptionPrefixes)
+        if (withEvents || !entry.forEvents)
+            appendPrefix(ttl, entry.prefix);
+    ttl += "\n";
+}
+
+// Optional texts of the product's record: null or "" leave their line out.
+bool isGiven(const char* text) noexcept {
+    return text != nullptr && text[0] != '\0';
 }
 
 bool isUri(const char* text) noexcept {
@@ -154,8 +187,8 @@ bool isUriEntry(const char* entry) noexcept {
 }
 
 void appendManifest(String& ttl, const String& libraryName, const String& descriptionName) {
-    appendPrefixes(ttl, kManifestPrefixes);
-    append(ttl, "<", kPluginUri, ">\n");
+    appendManifestPrefixes(ttl);
+    append(ttl, "<", getPluginInfo().uri, ">\n");
     ttl += "    a lv2:Plugin ;\n";
     append(ttl, "    lv2:binary <", libraryName, ".so> ;\n");
     append(ttl, "    rdfs:seeAlso <", descriptionName, "> .\n");
@@ -172,12 +205,23 @@ void appendAudioPort(String& ttl, const AudioPort& port, bool input, uint32_t in
         ttl += "        lv2:portProperty lv2:isSideChain;\n";
 }
 
+// The inputs form one group, the outputs a second; a group without ports is
+// left out.
 void appendAudioPorts(String& ttl, const PluginExporter& exporter) {
-    appendNodes(ttl, kPortNodes, kAudioInputCount,
+    const uint32_t inputs = exporter.getAudioInputCount();
+    appendNodes(ttl, kPortNodes, inputs,
                 [&](uint32_t i) { appendAudioPort(ttl, exporter.getAudioPort(true, i), true, i); });
-    appendNodes(ttl, kPortNodes, kAudioOutputCount, [&](uint32_t i) {
-        appendAudioPort(ttl, exporter.getAudioPort(false, i), false, kAudioInputCount + i);
+    appendNodes(ttl, kPortNodes, exporter.getAudioOutputCount(), [&](uint32_t i) {
+        appendAudioPort(ttl, exporter.getAudioPort(false, i), false, inputs + i);
     });
+}
+
+void appendEventPort(String& ttl, const PluginInfo& info) {
+    if (!info.wantsTimePosition)
+        return;
+    append(ttl, kPortNodes.opening, "        a lv2:InputPort, atom:AtomPort ;\n");
+    append(ttl, "        lv2:index ", String(info.eventInputPort()), " ;\n");
+    append(ttl, kEventPortLines, kPortNodes.closing);
 }
 
 // Truncation toward zero; NaN and values beyond the 32-bit range, whose
@@ -266,7 +310,7 @@ void appendPortProperties(String& ttl, uint32_t hints, bool output) {
 }
 
 void appendControlPort(String& ttl, const PluginExporter& exporter, uint32_t index) {
-    const uint32_t port = kAudioPortCount + index;
+    const uint32_t port = getPluginInfo().firstParameterPort() + index;
     const bool output = exporter.isParameterOutput(index);
     ttl += output ? "        a lv2:OutputPort, lv2:ControlPort ;\n"
                   : "        a lv2:InputPort, lv2:ControlPort ;\n";
@@ -301,6 +345,19 @@ void appendVersion(String& ttl, uint32_t version) {
     append(ttl, "    lv2:minorVersion ", String(minor), " .\n");
 }
 
+// Brand and label are the product's, not the instance's: they are written the
+// same when the plug-in cannot be created.
+void appendModLines(String& ttl, const PluginInfo& info) {
+    const bool brand = isGiven(info.modBrand);
+    const bool label = isGiven(info.modLabel);
+    if (brand)
+        append(ttl, "    mod:brand \"", info.modBrand, "\" ;\n");
+    if (label)
+        append(ttl, "    mod:label \"", info.modLabel, "\" ;\n");
+    if (brand || label)
+        ttl += "\n";
+}
+
 void appendMetadata(String& ttl, const PluginExporter& exporter) {
     // Read in this order, so that a missing plug-in reports its checks so.
     const String description(exporter.getDescription());
@@ -312,8 +369,7 @@ void appendMetadata(String& ttl, const PluginExporter& exporter) {
 
     if (!description.isEmpty())
         append(ttl, "    rdfs:comment \"\"\"", description, "\"\"\" ;\n\n");
-    // Brand and label are fixed texts of the description, not plug-in metadata.
-    append(ttl, "    mod:brand \"NVZ\" ;\n", "    mod:label \"Orvel phaser Ext\" ;\n\n");
+    appendModLines(ttl, getPluginInfo());
     append(ttl, "    doap:name \"\"\"", name, "\"\"\" ;\n");
     if (isUri(license.buffer()))
         append(ttl, "    doap:license <", license, "> ;\n\n");
@@ -326,13 +382,23 @@ void appendMetadata(String& ttl, const PluginExporter& exporter) {
     appendVersion(ttl, version);
 }
 
+void appendSubject(String& ttl, const PluginInfo& info) {
+    append(ttl, "<", info.uri, ">\n");
+    if (isGiven(info.lv2Class))
+        append(ttl, "    a ", info.lv2Class, ", lv2:Plugin ;\n\n");
+    else
+        ttl += "    a lv2:Plugin ;\n\n";
+}
+
 void appendDescription(String& ttl, const PluginExporter& exporter) {
-    appendPrefixes(ttl, kDescriptionPrefixes);
-    append(ttl, "<", kPluginUri, ">\n", "    a lv2:PhaserPlugin, lv2:Plugin ;\n", "\n");
+    const PluginInfo& info = getPluginInfo();
+    appendDescriptionPrefixes(ttl, info.wantsTimePosition);
+    appendSubject(ttl, info);
     ttl += "    lv2:extensionData opts:interface ;\n\n";
     for (const EntryList& list : kEntryLists)
         appendTtlEntryList(ttl, list.keyword, list.entries);
     appendAudioPorts(ttl, exporter);
+    appendEventPort(ttl, info);
     appendControlPorts(ttl, exporter);
     appendMetadata(ttl, exporter);
 }

@@ -2,7 +2,6 @@
 #include "Plugin.hpp"
 
 #include "Diagnostics.hpp"
-#include "PluginSettings.hpp"
 
 namespace PlugKit {
 
@@ -42,7 +41,7 @@ Plugin::Plugin(uint32_t parameterCount, uint32_t programCount, uint32_t stateCou
     PLUGKIT_CHECK(d_isNotZero(sampleRate));
     fData = std::move(data);
 
-    fData->audioPorts = std::make_unique<AudioPort[]>(kAudioPortCount);
+    fData->audioPorts = std::make_unique<AudioPort[]>(getPluginInfo().audioPortCount());
     if (parameterCount != 0) {
         fData->parameterCount = parameterCount;
         fData->parameters = std::make_unique<Parameter[]>(parameterCount);
@@ -61,7 +60,7 @@ Plugin::~Plugin() {
 }
 
 const char* Plugin::getName() const {
-    return kPluginName;
+    return getPluginInfo().name;
 }
 
 const char* Plugin::getDescription() const {
@@ -92,6 +91,10 @@ void Plugin::sampleRateChanged(double) {}
 
 double Plugin::getSampleRate() const noexcept {
     return fData->sampleRate;
+}
+
+const TimePosition& Plugin::getTimePosition() const noexcept {
+    return fData->timePosition;
 }
 
 } // namespace PlugKit

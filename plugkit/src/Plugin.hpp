@@ -2,7 +2,9 @@
 // The abstract plug-in, its private data and the description records.
 #pragma once
 
+#include "PluginInfo.hpp"
 #include "String.hpp"
+#include "TimePosition.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -24,11 +26,6 @@ constexpr uint32_t kParameterDesignationBypass = 1;
 // Audio-port hint bits.
 constexpr uint32_t kAudioPortIsCV = 0x1;
 constexpr uint32_t kAudioPortIsSidechain = 0x2;
-
-// The fixed audio layout of this framework build.
-constexpr uint32_t kAudioInputCount = 2;
-constexpr uint32_t kAudioOutputCount = 1;
-constexpr uint32_t kAudioPortCount = kAudioInputCount + kAudioOutputCount;
 
 struct AudioPort {
     uint32_t hints = 0;
@@ -81,44 +78,74 @@ extern thread_local uint32_t nextBufferSize __attribute__((tls_model("initial-ex
 extern thread_local double nextSampleRate __attribute__((tls_model("initial-exec")));
 
 struct PrivateData {
-    std::unique_ptr<AudioPort[]> audioPorts; // inputs first, then the output
+    std::unique_ptr<AudioPort[]> audioPorts; // the inputs, then the outputs (PluginInfo's counts)
     uint32_t parameterCount = 0;
     std::unique_ptr<Parameter[]> parameters; // parameterCount entries, or null
     uint32_t bufferSize = 0;
     double sampleRate = 0.0;
+    TimePosition timePosition; // the host's last report, for plug-ins that want it
 };
 
+// The plug-in a product implements. Every virtual below is called through the
+// PluginExporter, one call at a time per instance: the host serialises them.
+// "Set-up" calls come from the host's set-up thread (LV2 instantiation class)
+// or from the description generator; they may allocate.
+// "Audio" calls come from the host's audio thread and must be real-time safe:
+// no allocation, no lock, no system call, no printing, no exception.
 class Plugin {
 public:
+    // Set-up. Reads nextBufferSize / nextSampleRate and sizes the port records
+    // from getPluginInfo(). A subclass prepares everything run needs here.
     Plugin(uint32_t parameterCount, uint32_t programCount, uint32_t stateCount);
+    // Set-up; never preceded by deactivate on its own account.
     virtual ~Plugin();
 
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    virtual const char* getName() const;
+    // Metadata: any thread, real-time safe; texts with static lifetime.
+    virtual const char* getName() const; // default: getPluginInfo().name
     virtual const char* getLabel() const = 0;
-    virtual const char* getDescription() const;
+    virtual const char* getDescription() const; // default: ""
     virtual const char* getMaker() const = 0;
-    virtual const char* getHomePage() const;
+    virtual const char* getHomePage() const; // default: ""
     virtual const char* getLicense() const = 0;
+    // Three 8-bit fields, (major << 16) | (minor << 8) | micro.
     virtual uint32_t getVersion() const = 0;
     virtual int64_t getUniqueId() const = 0;
 
+    // Set-up, once per port and parameter right after construction; may
+    // allocate (the texts are String values). The default names the port
+    // "Audio Input n" / audio_in_n (or CV, by its hints).
     virtual void initAudioPort(bool input, uint32_t index, AudioPort& port);
     virtual void initParameter(uint32_t index, Parameter& parameter) = 0;
 
+    // Audio (the binding forwards control ports inside its run) and set-up
+    // (the description generator reads defaults); real-time safe. The index
+    // is below the parameter count: the exporter checks it first.
     virtual float getParameterValue(uint32_t index) const = 0;
     virtual void setParameterValue(uint32_t index, float value) = 0;
 
+    // LV2 instantiation class, but hosts may call them next to the audio
+    // thread's work and the exporter's run may call activate from the audio
+    // thread: real-time safe, no allocation. Defaults do nothing.
     virtual void activate();
     virtual void deactivate();
+    // Audio; real-time safe. inputs holds audioInputCount pointers, outputs
+    // audioOutputCount, each to frames samples; an output may be the very
+    // buffer of an input (hosts process in place), so read an input frame
+    // before writing the output frame. With the time position wanted, a host
+    // block may arrive as several calls, split where position reports arrive.
     virtual void run(const float** inputs, float** outputs, uint32_t frames) = 0;
 
+    // Notifications of a new block size or sample rate; the LV2 binding calls
+    // neither (the options interface only stores the values). Defaults do nothing.
     virtual void bufferSizeChanged(uint32_t newBufferSize);
     virtual void sampleRateChanged(double newSampleRate);
 
     double getSampleRate() const noexcept;
+    // For run: the host's last position report (see TimePosition). Real-time safe.
+    const TimePosition& getTimePosition() const noexcept;
 
 private:
     std::unique_ptr<PrivateData> fData;

@@ -31,10 +31,11 @@ PluginExporter::PluginExporter()
         return;
     if (!PLUGKIT_CHECK(fData != nullptr))
         return;
-    for (uint32_t i = 0; i < kAudioInputCount; ++i)
+    const PluginInfo& info = getPluginInfo();
+    for (uint32_t i = 0; i < info.audioInputCount; ++i)
         fPlugin->initAudioPort(true, i, fData->audioPorts[i]);
-    for (uint32_t i = 0; i < kAudioOutputCount; ++i)
-        fPlugin->initAudioPort(false, i, fData->audioPorts[kAudioInputCount + i]);
+    for (uint32_t i = 0; i < info.audioOutputCount; ++i)
+        fPlugin->initAudioPort(false, i, fData->audioPorts[info.audioInputCount + i]);
     for (uint32_t i = 0; i < fData->parameterCount; ++i)
         fPlugin->initParameter(i, fData->parameters[i]);
 }
@@ -76,10 +77,22 @@ uint32_t PluginExporter::getVersion() const noexcept {
     return fPlugin->getVersion();
 }
 
+uint32_t PluginExporter::getAudioInputCount() const noexcept {
+    return getPluginInfo().audioInputCount;
+}
+
+uint32_t PluginExporter::getAudioOutputCount() const noexcept {
+    return getPluginInfo().audioOutputCount;
+}
+
+bool PluginExporter::wantsTimePosition() const noexcept {
+    return getPluginInfo().wantsTimePosition;
+}
+
 const AudioPort& PluginExporter::getAudioPort(bool input, uint32_t index) const noexcept {
     if (!PLUGKIT_CHECK(fData != nullptr))
         return kNeutralAudioPort;
-    return fData->audioPorts[input ? index : kAudioInputCount + index];
+    return fData->audioPorts[input ? index : getPluginInfo().audioInputCount + index];
 }
 
 uint32_t PluginExporter::getParameterCount() const noexcept {
@@ -175,6 +188,13 @@ void PluginExporter::deactivate() noexcept {
     fPlugin->deactivate();
 }
 
+void PluginExporter::setTimePosition(const TimePosition& position) noexcept {
+    if (!PLUGKIT_CHECK(fData != nullptr))
+        return;
+    fData->timePosition = position;
+    fData->timePosition.updated = true;
+}
+
 // Audio thread, real-time: a binding that never activates still gets an
 // activated plug-in on its first block.
 void PluginExporter::run(const float** inputs, float** outputs, uint32_t frames) noexcept {
@@ -187,6 +207,8 @@ void PluginExporter::run(const float** inputs, float** outputs, uint32_t frames)
         fPlugin->activate();
     }
     fPlugin->run(inputs, outputs, frames);
+    // A report is new to exactly one run call.
+    fData->timePosition.updated = false;
 }
 
 // The plug-in is not told about either change: it keeps what it set up at

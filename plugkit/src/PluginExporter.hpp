@@ -23,6 +23,12 @@ public:
     const char* getLicense() const noexcept;
     uint32_t getVersion() const noexcept;
 
+    // The product's layout (getPluginInfo), also without a plug-in.
+    uint32_t getAudioInputCount() const noexcept;
+    uint32_t getAudioOutputCount() const noexcept;
+    bool wantsTimePosition() const noexcept;
+
+    // The caller keeps index below the input or output count.
     const AudioPort& getAudioPort(bool input, uint32_t index) const noexcept;
 
     uint32_t getParameterCount() const noexcept;
@@ -41,6 +47,9 @@ public:
 
     void activate() noexcept;
     void deactivate() noexcept;
+    // The plug-in's next run call sees position, with updated set; the run
+    // after that sees it unchanged with updated clear. Real-time safe.
+    void setTimePosition(const TimePosition& position) noexcept;
     void run(const float** inputs, float** outputs, uint32_t frames) noexcept;
 
     void setBufferSize(uint32_t bufferSize) noexcept;

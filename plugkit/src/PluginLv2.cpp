@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSL-1.0
 // The plug-in's run-time face towards an LV2 host: discovery, instantiation
 // with feature and block-length negotiation, the per-block run cycle with
-// control-port change detection, and the options interface.
+// control-port change detection, the host's time position, and the options
+// interface.
 #include "Diagnostics.hpp"
+#include "Lv2TimePosition.hpp"
 #include "PluginExporter.hpp"
-#include "PluginSettings.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,10 +26,6 @@
 
 namespace PlugKit {
 namespace {
-
-// Audio ports come first, so parameter i sits on port 3 + i.
-constexpr uint32_t kFirstParameterPort = kAudioPortCount;
-static_assert(kFirstParameterPort == 3, "the description files put the first control port at 3");
 
 // Used when the host names no usable block length.
 constexpr uint32_t kFallbackBufferSize = 2048;
@@ -125,13 +122,36 @@ struct FreeDeleter {
     void operator()(void* memory) const noexcept { std::free(memory); }
 };
 
+template <typename Entry>
+using CArray = std::unique_ptr<Entry[], FreeDeleter>;
+
+// count entries set to zero (null pointers); never null itself, so that a
+// count of 0 is not taken for an exhausted heap.
+template <typename Entry>
+CArray<Entry> allocateZeroed(uint32_t count) noexcept {
+    return CArray<Entry>(static_cast<Entry*>(std::calloc(count != 0 ? count : 1, sizeof(Entry))));
+}
+
+// Where a position report stamped with frame takes effect in a block of
+// frames whose first from frames are processed already: reports out of
+// order or outside the block count as soon as possible and as late as the
+// block's end.
+uint32_t reportFrame(int64_t frame, uint32_t from, uint32_t frames) noexcept {
+    if (frame <= static_cast<int64_t>(from))
+        return from;
+    if (frame >= static_cast<int64_t>(frames))
+        return frames;
+    return static_cast<uint32_t>(frame);
+}
+
 class PluginLv2 {
 public:
     // Null when memory runs out; the plug-in itself may still be missing, which
     // the exporter then reports on every call.
     static PluginLv2* create(bool usingNominal, const LV2_URID_Map* uridMap) noexcept {
         std::unique_ptr<PluginLv2> instance(new (std::nothrow) PluginLv2(usingNominal, uridMap));
-        if (instance == nullptr || !instance->allocateParameterArrays())
+        if (instance == nullptr || !instance->allocateAudioArrays() ||
+            !instance->allocateParameterArrays())
             return nullptr;
         return instance.release();
     }
@@ -146,15 +166,19 @@ public:
     static void operator delete(void* memory) noexcept { std::free(memory); }
 
     void connectPort(uint32_t port, void* data) noexcept {
-        if (port < kAudioInputCount) {
+        if (port < fInfo.audioInputCount) {
             fPortAudioIns[port] = static_cast<const float*>(data);
             return;
         }
-        if (port < kAudioPortCount) {
-            fPortAudioOuts[port - kAudioInputCount] = static_cast<float*>(data);
+        if (port < fInfo.audioPortCount()) {
+            fPortAudioOuts[port - fInfo.audioInputCount] = static_cast<float*>(data);
             return;
         }
-        const uint32_t index = port - kFirstParameterPort;
+        if (fInfo.wantsTimePosition && port == fInfo.eventInputPort()) {
+            fPortEvents = static_cast<const LV2_Atom_Sequence*>(data);
+            return;
+        }
+        const uint32_t index = port - fInfo.firstParameterPort();
         if (index < fExporter.getParameterCount())
             fPortControls[index] = static_cast<float*>(data);
     }
@@ -165,8 +189,10 @@ public:
 
     void run(uint32_t sampleCount) noexcept {
         forwardInputParameters();
-        if (sampleCount != 0)
-            fExporter.run(fPortAudioIns, fPortAudioOuts, sampleCount);
+        if (fInfo.wantsTimePosition)
+            processAtPositionReports(sampleCount);
+        else if (sampleCount != 0)
+            fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
         publishOutputParameters();
     }
 
@@ -180,7 +206,23 @@ private:
         : fExporter(), fUsingNominal(usingNominal), fPortAudioIns(), fPortAudioOuts(),
           fPortControls(), fLastControlValues(), fURIDs{mapUri(*uridMap, LV2_ATOM__Float),
                                                         mapUri(*uridMap, LV2_ATOM__Int)},
-          fUridMap(uridMap) {}
+          fUridMap(uridMap) {
+        // Only a plug-in that wants the transport makes the host map its URIs.
+        if (fInfo.wantsTimePosition)
+            fTimeUrids = mapTimeUrids(*uridMap);
+    }
+
+    bool allocateAudioArrays() noexcept {
+        fPortAudioIns = allocateZeroed<const float*>(fInfo.audioInputCount);
+        fPortAudioOuts = allocateZeroed<float*>(fInfo.audioOutputCount);
+        if (fInfo.wantsTimePosition) {
+            fSliceIns = allocateZeroed<const float*>(fInfo.audioInputCount);
+            fSliceOuts = allocateZeroed<float*>(fInfo.audioOutputCount);
+            if (fSliceIns == nullptr || fSliceOuts == nullptr)
+                return false;
+        }
+        return fPortAudioIns != nullptr && fPortAudioOuts != nullptr;
+    }
 
     bool allocateParameterArrays() noexcept {
         const uint32_t count = fExporter.getParameterCount();
@@ -219,6 +261,38 @@ private:
             fLastControlValues[i] = value;
             fExporter.setParameterValue(i, value);
         }
+    }
+
+    // The block runs in slices that each start where a position report takes
+    // effect, so the plug-in sees every report at the first frame of a run.
+    void processAtPositionReports(uint32_t sampleCount) noexcept {
+        Lv2TimePositionReader reader(fTimeUrids, fPortEvents);
+        uint32_t processed = 0;
+        int64_t stamp = 0;
+        TimePosition position;
+        while (reader.next(stamp, position)) {
+            const uint32_t frame = reportFrame(stamp, processed, sampleCount);
+            if (frame > processed) {
+                processSlice(processed, frame, sampleCount);
+                processed = frame;
+            }
+            fExporter.setTimePosition(position);
+        }
+        if (processed < sampleCount)
+            processSlice(processed, sampleCount, sampleCount);
+    }
+
+    void processSlice(uint32_t from, uint32_t to, uint32_t sampleCount) noexcept {
+        if (from == 0 && to == sampleCount) {
+            fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
+            return;
+        }
+        // Unconnected buffers stay null rather than becoming offsets from null.
+        for (uint32_t i = 0; i < fInfo.audioInputCount; ++i)
+            fSliceIns[i] = fPortAudioIns[i] != nullptr ? fPortAudioIns[i] + from : nullptr;
+        for (uint32_t i = 0; i < fInfo.audioOutputCount; ++i)
+            fSliceOuts[i] = fPortAudioOuts[i] != nullptr ? fPortAudioOuts[i] + from : nullptr;
+        fExporter.run(fSliceIns.get(), fSliceOuts.get(), to - from);
     }
 
     void publishOutputParameters() noexcept {
@@ -262,12 +336,20 @@ private:
     // exporter and, with it, the plug-in.
     PluginExporter fExporter;
     bool fUsingNominal;
-    const float* fPortAudioIns[kAudioInputCount];
-    float* fPortAudioOuts[kAudioOutputCount];
-    std::unique_ptr<float*[], FreeDeleter> fPortControls;
-    std::unique_ptr<float[], FreeDeleter> fLastControlValues;
+    CArray<const float*> fPortAudioIns; // audioInputCount entries
+    CArray<float*> fPortAudioOuts;      // audioOutputCount entries
+    CArray<float*> fPortControls;
+    CArray<float> fLastControlValues;
     PluginUrids fURIDs;
     const LV2_URID_Map* fUridMap;
+    // The product's layout, the same for every instance.
+    const PluginInfo& fInfo = getPluginInfo();
+    // With the time position wanted: the event port, its URIDs, and the
+    // buffers of one slice of a block.
+    const LV2_Atom_Sequence* fPortEvents = nullptr;
+    Lv2TimeUrids fTimeUrids;
+    CArray<const float*> fSliceIns;
+    CArray<float*> fSliceOuts;
 };
 
 PluginLv2& instanceOf(LV2_Handle handle) noexcept {
@@ -334,9 +416,10 @@ const void* lv2ExtensionData(const char* uri) noexcept {
     return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor = {
-    kPluginUri, lv2Instantiate, lv2ConnectPort, lv2Activate,
-    lv2Run,     lv2Deactivate,  lv2Cleanup,     lv2ExtensionData,
+// Built when the library is loaded, from the product's URI.
+const LV2_Descriptor kDescriptor = {
+    getPluginInfo().uri, lv2Instantiate, lv2ConnectPort,   lv2Activate, lv2Run,
+    lv2Deactivate,       lv2Cleanup,     lv2ExtensionData,
 };
 
 } // namespace

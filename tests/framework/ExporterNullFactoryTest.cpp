@@ -14,7 +14,12 @@ using namespace PlugKit;
 using FrameworkTest::failuresOf;
 using FrameworkTest::ReportedFailure;
 
-// A plug-in whose creation failed.
+// A plug-in whose creation failed; its product still has a layout.
+const PluginInfo& PlugKit::getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {"urn:plugkit:test:missing", "", "", "", "", 2, 1, false};
+    return kInfo;
+}
+
 Plugin* PlugKit::createPlugin() {
     return nullptr;
 }

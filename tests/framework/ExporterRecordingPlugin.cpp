@@ -9,6 +9,10 @@ using namespace PlugKit;
 
 RecordedCalls gCalls;
 uint32_t gParameterCountOfNextPlugin = 0;
+const PlugKit::PluginInfo kTestPluginInfo = {
+    "urn:plugkit:test:recording", "Recording Probe", "", "", "", 2, 1, false,
+};
+PlugKit::PluginInfo gPluginInfo = kTestPluginInfo;
 
 namespace {
 
@@ -117,6 +121,10 @@ void RecordingPlugin::sampleRateChanged(double) {
 }
 
 } // namespace FrameworkTest
+
+const PlugKit::PluginInfo& PlugKit::getPluginInfo() noexcept {
+    return FrameworkTest::gPluginInfo;
+}
 
 PlugKit::Plugin* PlugKit::createPlugin() {
     return new FrameworkTest::RecordingPlugin(FrameworkTest::gParameterCountOfNextPlugin);

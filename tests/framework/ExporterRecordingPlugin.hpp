@@ -36,6 +36,10 @@ struct RecordedCalls {
 // Reset by each test; read by the plug-ins that createPlugin makes.
 extern RecordedCalls gCalls;
 extern uint32_t gParameterCountOfNextPlugin;
+// This program's product record: two inputs, one output, no transport, unless
+// a test changes it before creating a plug-in (and restores kTestPluginInfo).
+extern const PlugKit::PluginInfo kTestPluginInfo;
+extern PlugKit::PluginInfo gPluginInfo;
 
 // The value the recording plug-in reports for a parameter.
 float recordedValueOf(uint32_t index);

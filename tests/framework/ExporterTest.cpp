@@ -91,7 +91,7 @@ TEST_F(ExporterTest, PortsSitWhereTheirDirectionAndIndexPutThem) {
 }
 
 TEST_F(ExporterTest, MetadataComesFromThePlugin) {
-    EXPECT_STREQ(fExporter.getName(), "Orvel phaser Ext");
+    EXPECT_STREQ(fExporter.getName(), "Recording Probe");
     EXPECT_STREQ(fExporter.getDescription(), "");
     EXPECT_STREQ(fExporter.getMaker(), "Test maker");
     EXPECT_STREQ(fExporter.getHomePage(), "");

@@ -172,7 +172,7 @@ TEST_F(PluginBaseTest, DefaultPortNamingFollowsKindDirectionAndIndex) {
 
 TEST_F(PluginBaseTest, MetadataDefaults) {
     const MinimalPlugin plugin(0, 0, 0);
-    EXPECT_STREQ(plugin.getName(), "Orvel phaser Ext");
+    EXPECT_STREQ(plugin.getName(), "Recording Probe"); // the product's name
     EXPECT_STREQ(plugin.getDescription(), "");
     EXPECT_STREQ(plugin.getHomePage(), "");
 }

@@ -54,6 +54,12 @@ public:
 
 namespace PlugKit {
 
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "urn:plugkit:test:observed", "Observed", "", "", "", 1, 1, false};
+    return kInfo;
+}
+
 Plugin* createPlugin() {
     if (gSeen.creationFailure == Observations::Failure::standardException)
         throw std::runtime_error("no plug-in today");

@@ -4,7 +4,7 @@
 // library behaves, and run it to the same audio as the DSP run directly.
 #include "FlushToZero.hpp"
 #include "PhaserDsp.hpp"
-#include "PluginSettings.hpp"
+#include "PhaserSettings.hpp"
 #include "TtlTestPaths.hpp"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ protected:
         lilv_world_load_specifications(fWorld);
         lilv_world_load_plugin_classes(fWorld);
         loadBundle(TtlTest::kBundleDirectory);
-        const Node uri(lilv_new_uri(fWorld, PlugKit::kPluginUri));
+        const Node uri(lilv_new_uri(fWorld, PhaserSettings::kUri));
         fPlugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(fWorld), uri.get());
     }
     ~BundleWorld() override { lilv_world_free(fWorld); }

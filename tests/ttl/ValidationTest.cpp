@@ -2,7 +2,7 @@
 // The build tree's description files against every installed LV2 schema
 // (lv2_validate), with the few host-vocabulary terms they use declared in a
 // vocabulary file of the tests' own.
-#include "PluginSettings.hpp"
+#include "PhaserSettings.hpp"
 #include "TtlTestPaths.hpp"
 #include "TtlTestSupport.hpp"
 
@@ -93,9 +93,9 @@ Report validate(const std::vector<std::string>& files) {
 
 // The installed schemas do not make an lv2:Plugin a doap:Project, so the
 // maintainer's domain is the one finding a sound description gets.
-void expectOnlyTheMaintainerDomain(const Report& report) {
+void expectOnlyTheMaintainerDomain(const Report& report, const std::string& uri) {
     const Finding maintainerDomain{
-        "error: Subject not in domain <http://usefulinc.com/ns/doap#Project>", PlugKit::kPluginUri,
+        "error: Subject not in domain <http://usefulinc.com/ns/doap#Project>", uri,
         "http://usefulinc.com/ns/doap#maintainer", ""};
     ASSERT_EQ(report.findings.size(), 1u) << report.summary;
     Finding finding = report.findings[0];
@@ -108,15 +108,29 @@ void expectOnlyTheMaintainerDomain(const Report& report) {
 TEST(BundleValidation, BuildTreeFilesGetOnlyTheMaintainerDomainFinding) {
     const std::string bundle = TtlTest::kBundleDirectory;
     expectOnlyTheMaintainerDomain(
-        validate({bundle + "/manifest.ttl", bundle + "/" + TtlTest::kBundleName + ".ttl"}));
+        validate({bundle + "/manifest.ttl", bundle + "/" + TtlTest::kBundleName + ".ttl"}),
+        PhaserSettings::kUri);
 }
 
-// The writer's other rules (CV ports, scale points, custom units, the
-// non-automatable property, neutral values) give valid files as well.
+struct ProbeLibrary {
+    const char* path;
+    const char* uri;
+};
+
+// The writer's other rules (other port counts, CV ports, the event input,
+// scale points, custom units, the non-automatable property, neutral values)
+// give valid files as well.
 TEST(BundleValidation, ProbeFilesGetOnlyTheMaintainerDomainFinding) {
-    for (const char* library :
-         {TtlTest::kAudioPortsProbe, TtlTest::kControlPortsProbe, TtlTest::kUnitsProbe,
-          TtlTest::kSinglePortProbe, TtlTest::kMissingPluginProbe}) {
+    const ProbeLibrary probes[] = {
+        {TtlTest::kAudioPortsProbe, "https://probe.example/lv2/audio-ports"},
+        {TtlTest::kControlPortsProbe, "https://probe.example/lv2/control-ports"},
+        {TtlTest::kUnitsProbe, "https://probe.example/lv2/units"},
+        {TtlTest::kSinglePortProbe, "https://probe.example/lv2/single-port"},
+        {TtlTest::kEventsProbe, "https://probe.example/lv2/events"},
+        {TtlTest::kMissingPluginProbe, "https://probe.example/lv2/missing-plugin"},
+    };
+    for (const ProbeLibrary& probe : probes) {
+        const char* const library = probe.path;
         SCOPED_TRACE(library);
         const TtlTest::ScratchDirectory directory;
         const TtlTest::GeneratorLibrary generator(library);
@@ -124,7 +138,8 @@ TEST(BundleValidation, ProbeFilesGetOnlyTheMaintainerDomainFinding) {
         generator.generateReportingOutput("probe");
         testing::internal::GetCapturedStderr();
         expectOnlyTheMaintainerDomain(validate({(directory.path() / "manifest.ttl").string(),
-                                                (directory.path() / "probe.ttl").string()}));
+                                                (directory.path() / "probe.ttl").string()}),
+                                      probe.uri);
     }
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 // The writer's rules that the phaser does not reach, on probe plug-ins: each
 // probe's description file is compared whole with hand-written sections.
-#include "PluginSettings.hpp"
 #include "TtlTestPaths.hpp"
 #include "TtlTestSupport.hpp"
 
@@ -16,20 +15,35 @@ namespace {
 
 using TtlTest::readFile;
 
-// Everything before the audio ports is fixed.
-std::string descriptionHead() {
-    return std::string("@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-                       "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-                       "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-                       "@prefix mod:  <http://moddevices.com/ns/mod#> .\n"
-                       "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
-                       "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-                       "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-                       "@prefix unit: <http://lv2plug.in/ns/extensions/units#> .\n"
-                       "\n<") +
-           PlugKit::kPluginUri +
-           ">\n"
-           "    a lv2:PhaserPlugin, lv2:Plugin ;\n"
+// The probes' own identities.
+constexpr char kProbeUris[] = "https://probe.example/lv2/";
+
+struct Subject {
+    const char* probe;       // the last part of its URI
+    const char* classes;     // the class line's classes
+    bool withEvents = false; // the atom: and time: prefixes
+};
+
+// Everything before the audio ports is fixed but for the prefixes of the
+// event input, the probe's URI and its classes.
+std::string descriptionHead(const Subject& subject) {
+    const char* const atom =
+        subject.withEvents ? "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n" : "";
+    const char* const time =
+        subject.withEvents ? "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n" : "";
+    return std::string(atom) +
+           "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+           "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+           "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
+           "@prefix mod:  <http://moddevices.com/ns/mod#> .\n"
+           "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+           "@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n" +
+           time +
+           "@prefix unit: <http://lv2plug.in/ns/extensions/units#> .\n"
+           "\n<" +
+           kProbeUris + subject.probe + ">\n    a " + subject.classes +
+           " ;\n"
            "\n"
            "    lv2:extensionData opts:interface ;\n"
            "\n"
@@ -46,17 +60,17 @@ std::string descriptionHead() {
 }
 
 // An audio port without hints, its symbol (without "lv2_") and name given.
-std::string plainAudioPort(int index, const char* symbol, const char* name) {
-    return std::string("        a lv2:") + (index < 2 ? "InputPort" : "OutputPort") +
+std::string plainAudioPort(int index, const char* symbol, const char* name, bool input) {
+    return std::string("        a lv2:") + (input ? "InputPort" : "OutputPort") +
            ", lv2:AudioPort ;\n        lv2:index " + std::to_string(index) +
            " ;\n        lv2:symbol \"lv2_" + symbol + "\" ;\n        lv2:name \"" + name + "\" ;\n";
 }
 
-// The input group, then the output group.
+// Two inputs in one group, then one output in a second.
 std::string plainAudioPorts(const char* const (&symbols)[3], const char* const (&names)[3]) {
-    return "    lv2:port [\n" + plainAudioPort(0, symbols[0], names[0]) + "    ] ,\n    [\n" +
-           plainAudioPort(1, symbols[1], names[1]) + "    ] ;\n\n    lv2:port [\n" +
-           plainAudioPort(2, symbols[2], names[2]) + "    ] ;\n\n";
+    return "    lv2:port [\n" + plainAudioPort(0, symbols[0], names[0], true) + "    ] ,\n    [\n" +
+           plainAudioPort(1, symbols[1], names[1], true) + "    ] ;\n\n    lv2:port [\n" +
+           plainAudioPort(2, symbols[2], names[2], false) + "    ] ;\n\n";
 }
 
 // The default names of the framework's three audio ports.
@@ -66,13 +80,9 @@ std::string defaultAudioPorts() {
 }
 
 // Metadata of a probe with the maker "Probe Maker", the licence BSL-1.0 and
-// neither description nor home page.
+// neither description, home page, brand nor label.
 std::string sparseMetadata(const char* name, const char* micro, const char* minor) {
-    return std::string("    mod:brand \"NVZ\" ;\n"
-                       "    mod:label \"Orvel phaser Ext\" ;\n"
-                       "\n"
-                       "    doap:name \"\"\"") +
-           name +
+    return std::string("    doap:name \"\"\"") + name +
            "\"\"\" ;\n"
            "    doap:license \"\"\"BSL-1.0\"\"\" ;\n"
            "\n"
@@ -92,7 +102,7 @@ std::string descriptionOf(const char* library) {
     return readFile("probe.ttl");
 }
 
-TEST(ProbeDescription, CvAndSideChainPortsWithoutParametersAndSparseMetadata) {
+TEST(ProbeDescription, ThreeInputsTwoOutputsCvAndSideChainWithoutParametersAndSparseMetadata) {
     const std::string audioPorts = R"(    lv2:port [
         a lv2:InputPort, lv2:AudioPort ;
         lv2:index 0 ;
@@ -106,18 +116,78 @@ TEST(ProbeDescription, CvAndSideChainPortsWithoutParametersAndSparseMetadata) {
         lv2:symbol "lv2_cv_in_2" ;
         lv2:name "CV Input 2" ;
         lv2:portProperty lv2:isSideChain;
+    ] ,
+    [
+        a lv2:InputPort, lv2:AudioPort ;
+        lv2:index 2 ;
+        lv2:symbol "lv2_audio_in_3" ;
+        lv2:name "Audio Input 3" ;
     ] ;
 
     lv2:port [
         a lv2:OutputPort, lv2:CVPort ;
-        lv2:index 2 ;
+        lv2:index 3 ;
         lv2:symbol "lv2_cv_out_1" ;
         lv2:name "CV Output 1" ;
+    ] ,
+    [
+        a lv2:OutputPort, lv2:AudioPort ;
+        lv2:index 4 ;
+        lv2:symbol "lv2_audio_out_2" ;
+        lv2:name "Audio Output 2" ;
     ] ;
 
 )";
     EXPECT_EQ(descriptionOf(TtlTest::kAudioPortsProbe),
-              descriptionHead() + audioPorts + sparseMetadata("Rule Probe", "2", "5"));
+              descriptionHead({"audio-ports", "lv2:Plugin"}) + audioPorts +
+                  sparseMetadata("Rule Probe", "2", "5"));
+}
+
+// No input group, the atom input after the output and the control ports
+// after it, with the atom: and time: prefixes.
+TEST(ProbeDescription, EventInputSitsBetweenAudioAndControlPorts) {
+    const std::string ports = R"(    lv2:port [
+        a lv2:OutputPort, lv2:AudioPort ;
+        lv2:index 0 ;
+        lv2:symbol "lv2_audio_out_1" ;
+        lv2:name "Audio Output 1" ;
+    ] ;
+
+    lv2:port [
+        a lv2:InputPort, atom:AtomPort ;
+        lv2:index 1 ;
+        lv2:symbol "lv2_events_in" ;
+        lv2:name "Events Input" ;
+        atom:bufferType atom:Sequence ;
+        atom:supports time:Position ;
+        lv2:designation lv2:control ;
+    ] ;
+
+    lv2:port [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 2 ;
+        lv2:name """Rate""" ;
+        lv2:symbol "rate" ;
+        lv2:default 0.500000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 2.000000 ;
+        unit:unit unit:hz ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 3 ;
+        lv2:name """Sync""" ;
+        lv2:symbol "sync" ;
+        lv2:default 1.000000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 1.000000 ;
+        lv2:portProperty lv2:toggled ;
+    ] ;
+
+)";
+    EXPECT_EQ(descriptionOf(TtlTest::kEventsProbe),
+              descriptionHead({"events", "lv2:OscillatorPlugin, lv2:Plugin", true}) + ports +
+                  sparseMetadata("Events Probe", "0", "0"));
 }
 
 TEST(ProbeDescription, ControlPortsFollowEveryWriterRule) {
@@ -325,8 +395,8 @@ TEST(ProbeDescription, ControlPortsFollowEveryWriterRule) {
 )";
     const std::string metadata = R"(    rdfs:comment """Probe for the port rules""" ;
 
-    mod:brand "NVZ" ;
-    mod:label "Orvel phaser Ext" ;
+    mod:brand "Probe Brand" ;
+    mod:label "Ports" ;
 
     doap:name """Port Probe""" ;
     doap:license <https://probe.example/licence> ;
@@ -341,7 +411,8 @@ TEST(ProbeDescription, ControlPortsFollowEveryWriterRule) {
 
 )";
     EXPECT_EQ(descriptionOf(TtlTest::kControlPortsProbe),
-              descriptionHead() + defaultAudioPorts() + controlPorts + metadata);
+              descriptionHead({"control-ports", "lv2:UtilityPlugin, lv2:Plugin"}) +
+                  defaultAudioPorts() + controlPorts + metadata);
 }
 
 // The one unit line, or the custom-unit block, each unit text gets.
@@ -391,8 +462,8 @@ TEST(ProbeDescription, UnitTextsMatchTheTableExactly) {
                         unitLines(kUnitCases[i]);
     }
     controlPorts += "    ] ;\n\n";
-    EXPECT_EQ(descriptionOf(TtlTest::kUnitsProbe), descriptionHead() + defaultAudioPorts() +
-                                                       controlPorts +
+    EXPECT_EQ(descriptionOf(TtlTest::kUnitsProbe), descriptionHead({"units", "lv2:Plugin"}) +
+                                                       defaultAudioPorts() + controlPorts +
                                                        sparseMetadata("Unit Probe", "0", "0"));
 }
 
@@ -409,7 +480,7 @@ TEST(ProbeDescription, OneParameterGivesOneControlPortNode) {
 
 )";
     EXPECT_EQ(descriptionOf(TtlTest::kSinglePortProbe),
-              descriptionHead() + defaultAudioPorts() + controlPorts +
+              descriptionHead({"single-port", "lv2:Plugin"}) + defaultAudioPorts() + controlPorts +
                   sparseMetadata("Single Probe", "0", "2"));
 }
 
@@ -446,8 +517,8 @@ TEST(ProbeDescription, MissingPluginStillGivesBothFilesFromNeutralValues) {
     };
     EXPECT_EQ(exporterFailures(errors), expectedFailures);
 
-    const std::string neutralMetadata = R"(    mod:brand "NVZ" ;
-    mod:label "Orvel phaser Ext" ;
+    const std::string neutralMetadata = R"(    mod:brand "Probe Brand" ;
+    mod:label "Missing" ;
 
     doap:name """""" ;
     doap:license """""" ;
@@ -460,13 +531,14 @@ TEST(ProbeDescription, MissingPluginStillGivesBothFilesFromNeutralValues) {
     lv2:minorVersion 0 .
 
 )";
-    EXPECT_EQ(readFile("probe.ttl"),
-              descriptionHead() + plainAudioPorts({"", "", ""}, {"", "", ""}) + neutralMetadata);
+    EXPECT_EQ(readFile("probe.ttl"), descriptionHead({"missing-plugin", "lv2:Plugin"}) +
+                                         plainAudioPorts({"", "", ""}, {"", "", ""}) +
+                                         neutralMetadata);
     EXPECT_EQ(readFile("manifest.ttl"),
               std::string("@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
                           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                           "\n<") +
-                  PlugKit::kPluginUri +
+                  kProbeUris + "missing-plugin" +
                   ">\n"
                   "    a lv2:Plugin ;\n"
                   "    lv2:binary <probe.so> ;\n"

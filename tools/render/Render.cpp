@@ -6,7 +6,7 @@
 #include "DemoSource.hpp"
 #include "Lfo.hpp"
 #include "Lv2Host.hpp"
-#include "PluginSettings.hpp"
+#include "PhaserSettings.hpp"
 #include "Progress.hpp"
 #include "RenderError.hpp"
 
@@ -31,7 +31,7 @@ struct PortLayout {
 };
 
 const LilvPlugin* loadPlugin(OrvelHost::World& world, const std::string& bundle) {
-    const std::string uri = PlugKit::kPluginUri;
+    const std::string uri = PhaserSettings::kUri;
     if (bundle.empty()) {
         world.loadInstalled();
     } else {
@@ -59,7 +59,7 @@ PortLayout portLayout(const std::vector<PortInfo>& ports) {
         }
     }
     if (inputs.size() != 2 || outputs.size() != 1) {
-        throw RenderError(std::string("plug-in '") + PlugKit::kPluginUri +
+        throw RenderError(std::string("plug-in '") + PhaserSettings::kUri +
                           "' does not declare two audio inputs and one audio output");
     }
     return {inputs[0], inputs[1], outputs[0]};

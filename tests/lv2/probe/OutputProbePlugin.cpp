@@ -54,6 +54,13 @@ private:
 
 } // namespace
 
+const PlugKit::PluginInfo& PlugKit::getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "urn:plugkit:test:output-probe", "Output Probe", "", "", "", 2, 1, false,
+    };
+    return kInfo;
+}
+
 PlugKit::Plugin* PlugKit::createPlugin() {
     return new (std::nothrow) OutputProbePlugin();
 }

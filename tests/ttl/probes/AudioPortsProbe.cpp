@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: BSL-1.0
-// CV and side-chain audio ports, no parameters, and the sparse metadata: no
-// description, no home page, a licence that is not a URI, all three version
-// bytes in use.
+// Three inputs and two outputs, CV and side-chain among them, no parameters,
+// and the sparse metadata: no description, no home page, a licence that is
+// not a URI, all three version bytes in use; no class, brand or label.
 #include "ProbePlugin.hpp"
 
 namespace PlugKit {
 
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "https://probe.example/lv2/audio-ports", "Rule Probe", "", "", "", 3, 2, false,
+    };
+    return kInfo;
+}
+
 Plugin* createPlugin() {
     TtlProbe::ProbeDescription description = TtlProbe::sparseDescription("Rule Probe");
     description.version = 0x010203;
-    description.audioPortHints[0] = kAudioPortIsSidechain;
-    description.audioPortHints[1] = kAudioPortIsCV | kAudioPortIsSidechain;
-    description.audioPortHints[2] = kAudioPortIsCV;
+    description.audioPortHints = {kAudioPortIsSidechain, kAudioPortIsCV | kAudioPortIsSidechain, 0,
+                                  kAudioPortIsCV, 0};
     return new TtlProbe::ProbePlugin(description);
 }
 

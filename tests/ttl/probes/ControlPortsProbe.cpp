@@ -6,6 +6,21 @@
 
 namespace PlugKit {
 
+// A class, a brand and a label of its own.
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "https://probe.example/lv2/control-ports",
+        "Port Probe",
+        "Probe Brand",
+        "Ports",
+        "lv2:UtilityPlugin",
+        2,
+        1,
+        false,
+    };
+    return kInfo;
+}
+
 Plugin* createPlugin() {
     using TtlProbe::ProbeParameter;
     constexpr uint32_t kAutomatableInteger = kParameterIsAutomatable | kParameterIsInteger;

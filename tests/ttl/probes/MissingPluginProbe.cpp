@@ -1,8 +1,23 @@
 // SPDX-License-Identifier: BSL-1.0
-// A plug-in whose creation fails: the generator still writes both files.
+// A plug-in whose creation fails: the generator still writes both files,
+// with the product's identity and layout and neutral values for the rest.
 #include "Plugin.hpp"
 
 namespace PlugKit {
+
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "https://probe.example/lv2/missing-plugin",
+        "Missing Probe",
+        "Probe Brand",
+        "Missing",
+        "",
+        2,
+        1,
+        false,
+    };
+    return kInfo;
+}
 
 Plugin* createPlugin() {
     return nullptr;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "ProbePlugin.hpp"
 
-#include <cstring>
 #include <utility>
 
 namespace TtlProbe {
@@ -54,7 +53,9 @@ int64_t ProbePlugin::getUniqueId() const {
 }
 
 void ProbePlugin::initAudioPort(bool input, uint32_t index, PlugKit::AudioPort& port) {
-    port.hints = fDescription.audioPortHints[input ? index : PlugKit::kAudioInputCount + index];
+    const size_t position = input ? index : PlugKit::getPluginInfo().audioInputCount + index;
+    if (position < fDescription.audioPortHints.size())
+        port.hints = fDescription.audioPortHints[position];
     Plugin::initAudioPort(input, index, port);
 }
 
@@ -89,8 +90,7 @@ void ProbePlugin::setParameterValue(uint32_t index, float value) {
     fValues.at(index) = value;
 }
 
-void ProbePlugin::run(const float** inputs, float** outputs, uint32_t frames) {
-    std::memmove(outputs[0], inputs[0], sizeof(float) * frames);
-}
+// Never run: the probes are only described.
+void ProbePlugin::run(const float**, float**, uint32_t) {}
 
 } // namespace TtlProbe

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 // A plug-in described entirely by data, for the description writer's rules
 // that the phaser itself never reaches. Each probe library defines its own
-// createPlugin from one such description.
+// createPlugin from one such description, and its own getPluginInfo.
 #pragma once
 
 #include "Plugin.hpp"
@@ -37,7 +37,7 @@ struct ProbeDescription {
     const char* homePage = "";
     const char* license = "";
     uint32_t version = 0;
-    uint32_t audioPortHints[PlugKit::kAudioPortCount] = {}; // inputs, then the output
+    std::vector<uint32_t> audioPortHints = {}; // inputs, then outputs; missing ones are 0
     std::vector<ProbeParameter> parameters = {};
 };
 

@@ -4,6 +4,13 @@
 
 namespace PlugKit {
 
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "https://probe.example/lv2/single-port", "Single Probe", "", "", "", 2, 1, false,
+    };
+    return kInfo;
+}
+
 Plugin* createPlugin() {
     TtlProbe::ProbeDescription description = TtlProbe::sparseDescription("Single Probe");
     description.version = 0x010000;

@@ -5,6 +5,13 @@
 
 namespace PlugKit {
 
+const PluginInfo& getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "https://probe.example/lv2/units", "Unit Probe", "", "", "", 2, 1, false,
+    };
+    return kInfo;
+}
+
 Plugin* createPlugin() {
     constexpr const char* kUnits[] = {"db",  "dB", "hz",  "Hz", "khz", "kHz", "mhz",
                                       "mHz", "ms", "s",   "%",  "DB",  "HZ",  "KHz",
