@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev liblilv-dev lilv-utils sordi
   libsndfile1-dev sox
+  lv2file
   clang-format
 )
 

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: BSL-1.0
+// lv2file, a third-party LV2 host, renders files through the build tree's
+// bundles as a user would run it; its output must be what the plug-in's DSP
+// and orvel-phaser-render give on the same input.
+#include "RenderTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace RenderTest {
+namespace {
+
+const std::string kPhaserUri = ORVEL_PLUGIN_URI;
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (const char c : text) {
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return result + "'";
+}
+
+// Runs lv2file with the build tree's bundles first on the LV2 path; returns
+// its exit code and what it printed.
+ProcessResult runLv2File(const std::vector<std::string>& arguments) {
+    std::string command = "LV2_PATH=" + quoted(ORVEL_LV2_PATH) + " " + quoted(ORVEL_LV2FILE);
+    for (const std::string& argument : arguments) {
+        command += " " + quoted(argument);
+    }
+    command += " 2>&1";
+    ProcessResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        result.out.append(buffer, got);
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+class Lv2FileFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = testing::TempDir() + "orvel-lv2file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        fDir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(fDir); }
+
+    std::string path(const std::string& name) const { return fDir + "/" + name; }
+
+    // lv2file applies the plug-in at uri to input; port "value" pairs are set
+    // with -p, file channels connected with -c.
+    Audio lv2file(const std::string& uri, const std::string& input,
+                  const std::vector<std::string>& options, const std::string& output) {
+        std::vector<std::string> arguments{"-i", input, "-o", output};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(uri);
+        const ProcessResult result = runLv2File(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.out;
+        return readAudio(output);
+    }
+
+    std::string fDir;
+};
+
+void expectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t differing = 0;
+    size_t first = actual.size();
+    for (size_t n = 0; n < actual.size(); ++n) {
+        if (actual[n] != expected[n]) {
+            first = std::min(first, n);
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first difference at frame " << first;
+}
+
+// Audio on file channel 1, the LFO phase on channel 2: the layout the phaser's
+// two inputs take from one file.
+Audio audioAndPhase(const std::vector<float>& audio, const std::vector<float>& phase,
+                    int sampleRate) {
+    Audio file;
+    file.channels = 2;
+    file.sampleRate = sampleRate;
+    for (size_t n = 0; n < audio.size(); ++n) {
+        file.samples.push_back(audio[n]);
+        file.samples.push_back(phase[n]);
+    }
+    return file;
+}
+
+struct PhaserCase {
+    const char* name;
+    int sampleRate;
+    uint32_t blockLength;
+    double lfoRate;
+    double lfoPhase;
+    std::map<std::string, float> controls;
+};
+
+void PrintTo(const PhaserCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Lv2FileRendersThePhaser : public Lv2FileFixture,
+                                public testing::WithParamInterface<PhaserCase> {};
+
+TEST_P(Lv2FileRendersThePhaser, LikeItsDspAndLikeTheRenderer) {
+    const PhaserCase& c = GetParam();
+    constexpr int64_t kFrames = 30000;
+    const std::vector<float> audio = testSignal(1, c.sampleRate, kFrames).channel(0);
+    const std::vector<float> phase = ramp(c.lfoPhase, c.lfoRate, c.sampleRate, kFrames);
+    writeAudio(path("in.wav"), audioAndPhase(audio, phase, c.sampleRate));
+
+    std::vector<std::string> options{"-c", "1:lv2_audio_in_1",           "-c", "2:lv2_audio_in_2",
+                                     "-b", std::to_string(c.blockLength)};
+    std::vector<std::string> rendererOptions{
+        "--bundle",    ORVEL_BUNDLE_DIR,           "--lfo-rate", std::to_string(c.lfoRate),
+        "--lfo-phase", std::to_string(c.lfoPhase), "--block",    std::to_string(c.blockLength),
+        "--quiet"};
+    for (const auto& [symbol, value] : c.controls) {
+        options.insert(options.end(), {"-p", symbol + ":" + std::to_string(value)});
+        rendererOptions.insert(rendererOptions.end(),
+                               {"--set", symbol + "=" + std::to_string(value)});
+    }
+    const Audio hosted = lv2file(kPhaserUri, path("in.wav"), options, path("lv2file.wav"));
+    ASSERT_EQ(hosted.channels, 1);
+    EXPECT_EQ(hosted.sampleRate, c.sampleRate);
+    expectSameSamples(hosted.samples,
+                      referenceRender(audio, phase, c.sampleRate, c.blockLength, c.controls));
+
+    Audio mono;
+    mono.sampleRate = c.sampleRate;
+    mono.samples = audio;
+    writeAudio(path("audio.wav"), mono);
+    rendererOptions.insert(rendererOptions.end(), {path("audio.wav"), path("render.wav")});
+    const ProcessResult rendered = runRenderer(rendererOptions);
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    expectSameSamples(hosted.samples, readAudio(path("render.wav")).samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, Lv2FileRendersThePhaser,
+    testing::Values(PhaserCase{"Defaults", 48000, 512, 0.5, 0.0, {}},
+                    PhaserCase{"AllControlsSetSmallBlocks",
+                               44100,
+                               64,
+                               3.0,
+                               0.25,
+                               {{"color", 0.0f},
+                                {"feedback_depth", 90.0f},
+                                {"feedback_hpf_cutoff", 120.0f},
+                                {"mix", 70.0f}}},
+                    PhaserCase{"LargeBlocksHighRate", 96000, 4096, 7.0, 0.5, {{"mix", 100.0f}}}),
+    [](const testing::TestParamInfo<PhaserCase>& info) { return info.param.name; });
+
+TEST_F(Lv2FileFixture, PhaserBypassedThroughLv2FilePassesTheAudioExactly) {
+    const std::vector<float> audio = testSignal(1, 48000, 8000).channel(0);
+    writeAudio(path("in.wav"), audioAndPhase(audio, ramp(0.0, 0.5, 48000, 8000), 48000));
+    const Audio hosted =
+        lv2file(kPhaserUri, path("in.wav"),
+                {"-c", "1:lv2_audio_in_1", "-c", "2:lv2_audio_in_2", "-p", "lv2_enabled:0"},
+                path("out.wav"));
+    expectSameSamples(hosted.samples, audio);
+}
+
+} // namespace
+} // namespace RenderTest
