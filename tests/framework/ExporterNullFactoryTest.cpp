@@ -74,6 +74,11 @@ const OperationCase kOperationCases[] = {
          return port.hints == 0 && port.name.isEmpty() && port.symbol.isEmpty();
      }},
     {"getParameterCount", kNoData, [](PluginExporter& e) { return e.getParameterCount() == 0; }},
+    {"setTimePosition", kNoData,
+     [](PluginExporter& e) {
+         e.setTimePosition(TimePosition());
+         return true;
+     }},
     {"getParameterHints", kIndexCheck,
      [](PluginExporter& e) { return e.getParameterHints(0) == 0; }},
     {"isParameterOutput", kIndexCheck, [](PluginExporter& e) { return !e.isParameterOutput(0); }},

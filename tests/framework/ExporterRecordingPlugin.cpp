@@ -110,6 +110,8 @@ void RecordingPlugin::run(const float** inputs, float** outputs, uint32_t frames
     gCalls.lastInputs = inputs;
     gCalls.lastOutputs = outputs;
     gCalls.lastFrames = frames;
+    const PlugKit::TimePosition& position = getTimePosition();
+    gCalls.lastPosition = {position.updated, position.valid.beat, position.beat};
 }
 
 void RecordingPlugin::bufferSizeChanged(uint32_t) {

@@ -12,6 +12,13 @@
 
 namespace FrameworkTest {
 
+// What the last run call found in getTimePosition.
+struct TimePositionSeen {
+    bool updated = false;
+    bool beatValid = false;
+    double beat = 0.0;
+};
+
 // Counters and one callback, so that the audio-thread calls stay free of
 // allocations.
 struct RecordedCalls {
@@ -31,6 +38,7 @@ struct RecordedCalls {
     const float** lastInputs = nullptr;
     float** lastOutputs = nullptr;
     uint32_t lastFrames = 0;
+    TimePositionSeen lastPosition;
 };
 
 // Reset by each test; read by the plug-ins that createPlugin makes.

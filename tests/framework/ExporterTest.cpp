@@ -90,6 +90,64 @@ TEST_F(ExporterTest, PortsSitWhereTheirDirectionAndIndexPutThem) {
     }
 }
 
+// The product's counts decide how many ports there are and where each sits.
+TEST_F(ExporterTest, PortCountsComeFromTheProduct) {
+    struct Layout {
+        uint32_t inputs;
+        uint32_t outputs;
+        std::vector<std::string> descriptions;
+    };
+    const Layout layouts[] = {
+        {1,
+         3,
+         {"input 0 untouched", "output 0 untouched", "output 1 untouched", "output 2 untouched"}},
+        {0, 1, {"output 0 untouched"}},
+        {2, 0, {"input 0 untouched", "input 1 untouched"}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.inputs) + " in, " + std::to_string(layout.outputs) +
+                     " out");
+        FrameworkTest::gPluginInfo.audioInputCount = layout.inputs;
+        FrameworkTest::gPluginInfo.audioOutputCount = layout.outputs;
+        prepareCreation(0);
+        {
+            const PluginExporter exporter;
+            EXPECT_EQ(gCalls.descriptions, layout.descriptions);
+            EXPECT_EQ(exporter.getAudioInputCount(), layout.inputs);
+            EXPECT_EQ(exporter.getAudioOutputCount(), layout.outputs);
+            for (uint32_t i = 0; i < layout.outputs; ++i)
+                EXPECT_STREQ(exporter.getAudioPort(false, i).symbol.buffer(),
+                             ("audio_out_" + std::to_string(i + 1)).c_str());
+            for (uint32_t i = 0; i < layout.inputs; ++i)
+                EXPECT_STREQ(exporter.getAudioPort(true, i).symbol.buffer(),
+                             ("audio_in_" + std::to_string(i + 1)).c_str());
+        }
+        FrameworkTest::gPluginInfo = FrameworkTest::kTestPluginInfo;
+    }
+}
+
+// A position report reaches the next run call marked as new, and the one
+// after it unchanged and no longer new.
+TEST_F(ExporterTest, TimePositionIsNewToExactlyOneRun) {
+    float buffer[4] = {};
+    const float* inputs[] = {buffer, buffer};
+    float* outputs[] = {buffer};
+    fExporter.run(inputs, outputs, 4);
+    EXPECT_FALSE(gCalls.lastPosition.updated);
+    TimePosition position;
+    position.beat = 6.5;
+    position.valid.beat = true;
+    position.updated = false; // the exporter marks it, whatever the caller says
+    fExporter.setTimePosition(position);
+    fExporter.run(inputs, outputs, 4);
+    EXPECT_TRUE(gCalls.lastPosition.updated);
+    EXPECT_TRUE(gCalls.lastPosition.beatValid);
+    EXPECT_EQ(gCalls.lastPosition.beat, 6.5);
+    fExporter.run(inputs, outputs, 4);
+    EXPECT_FALSE(gCalls.lastPosition.updated);
+    EXPECT_EQ(gCalls.lastPosition.beat, 6.5);
+}
+
 TEST_F(ExporterTest, MetadataComesFromThePlugin) {
     EXPECT_STREQ(fExporter.getName(), "Recording Probe");
     EXPECT_STREQ(fExporter.getDescription(), "");

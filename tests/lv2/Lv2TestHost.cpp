@@ -45,6 +45,10 @@ const Library& library(Module module) {
         static const Library kOutputProbe(ORVEL_LV2_OUTPUT_PROBE_PATH);
         return kOutputProbe;
     }
+    if (module == Module::TimeProbe) {
+        static const Library kTimeProbe(ORVEL_LV2_TIME_PROBE_PATH);
+        return kTimeProbe;
+    }
     static const Library kPhaser(ORVEL_LV2_MODULE_PATH);
     return kPhaser;
 }

@@ -32,9 +32,9 @@ constexpr const char* kInt = LV2_ATOM__Int;
 constexpr const char* kFloat = LV2_ATOM__Float;
 constexpr const char* kDouble = LV2_ATOM__Double;
 
-// The plug-in libraries the tests load: the phaser, and a probe whose output
-// parameters the phaser lacks.
-enum class Module { Phaser, OutputProbe };
+// The plug-in libraries the tests load: the phaser, a probe whose output
+// parameters the phaser lacks, and a probe that wants the time position.
+enum class Module { Phaser, OutputProbe, TimeProbe };
 
 // The library's discovery function, from the library loaded once per process.
 const LV2_Descriptor* discover(uint32_t index, Module module = Module::Phaser);

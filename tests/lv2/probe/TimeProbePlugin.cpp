@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: BSL-1.0
+// A plug-in that wants the host's transport, with one audio input and three
+// outputs, so that a host can watch what the binding does with position
+// reports. Per frame, output 0 is the input, output 1 the number of run calls
+// so far (where the block was split) and output 2 the beat of a report that
+// is new in this run call (-1 in any other call). Its output parameters are
+// the position record as the last run call saw it.
+#include "Plugin.hpp"
+
+#include <iterator>
+#include <new>
+
+namespace {
+
+using namespace PlugKit;
+
+enum ProbeParameter : uint32_t {
+    kValidFields, // one bit per field, in the record's order
+    kPlaying,
+    kFrame,
+    kBar,
+    kBeat,
+    kBarBeat,
+    kBeatsPerBar,
+    kBeatUnit,
+    kBeatsPerMinute,
+    kSpeed,
+    kProbeParameterCount
+};
+
+constexpr float kNoNewReport = -1.0f;
+
+float validBits(const TimePosition::Valid& valid) noexcept {
+    const bool flags[] = {valid.playing,  valid.frame,          valid.bar,
+                          valid.beat,     valid.barBeat,        valid.beatsPerBar,
+                          valid.beatUnit, valid.beatsPerMinute, valid.speed};
+    uint32_t bits = 0;
+    for (uint32_t i = 0; i < std::size(flags); ++i)
+        bits |= flags[i] ? 1u << i : 0u;
+    return static_cast<float>(bits);
+}
+
+class TimeProbePlugin final : public Plugin {
+public:
+    TimeProbePlugin() : Plugin(kProbeParameterCount, 0, 0) {}
+
+    const char* getLabel() const override { return "time-probe"; }
+    const char* getMaker() const override { return "Probe Maker"; }
+    const char* getLicense() const override { return "BSL-1.0"; }
+    uint32_t getVersion() const override { return 0; }
+    int64_t getUniqueId() const override { return 0; }
+
+    void initParameter(uint32_t, Parameter& parameter) override {
+        parameter.hints = kParameterIsOutput;
+    }
+
+    float getParameterValue(uint32_t index) const override { return fValues[index]; }
+    void setParameterValue(uint32_t, float) override {}
+
+    void run(const float** inputs, float** outputs, uint32_t frames) override {
+        ++fRuns;
+        const TimePosition& position = getTimePosition();
+        const float newBeat = position.updated ? static_cast<float>(position.beat) : kNoNewReport;
+        for (uint32_t i = 0; i < frames; ++i) {
+            outputs[0][i] = inputs[0][i];
+            outputs[1][i] = static_cast<float>(fRuns);
+            outputs[2][i] = newBeat;
+        }
+        record(position);
+    }
+
+private:
+    void record(const TimePosition& position) noexcept {
+        fValues[kValidFields] = validBits(position.valid);
+        fValues[kPlaying] = position.playing ? 1.0f : 0.0f;
+        fValues[kFrame] = static_cast<float>(position.frame);
+        fValues[kBar] = static_cast<float>(position.bar);
+        fValues[kBeat] = static_cast<float>(position.beat);
+        fValues[kBarBeat] = static_cast<float>(position.barBeat);
+        fValues[kBeatsPerBar] = static_cast<float>(position.beatsPerBar);
+        fValues[kBeatUnit] = static_cast<float>(position.beatUnit);
+        fValues[kBeatsPerMinute] = static_cast<float>(position.beatsPerMinute);
+        fValues[kSpeed] = static_cast<float>(position.speed);
+    }
+
+    uint32_t fRuns = 0;
+    float fValues[kProbeParameterCount] = {};
+};
+
+} // namespace
+
+const PlugKit::PluginInfo& PlugKit::getPluginInfo() noexcept {
+    static constexpr PluginInfo kInfo = {
+        "urn:plugkit:test:time-probe", "Time Probe", "", "", "", 1, 3, true,
+    };
+    return kInfo;
+}
+
+PlugKit::Plugin* PlugKit::createPlugin() {
+    return new (std::nothrow) TimeProbePlugin();
+}
