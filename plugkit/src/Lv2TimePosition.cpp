@@ -71,13 +71,24 @@ bool toInteger(const Number& number, Integer& integer) noexcept {
     return true;
 }
 
-struct RealField {
+bool convert(const Number& number, double& value) noexcept {
+    return toReal(number, value);
+}
+
+template <typename Integer>
+bool convert(const Number& number, Integer& value) noexcept {
+    return toInteger(number, value);
+}
+
+// Which property fills which field of the record.
+template <typename Value>
+struct Field {
     LV2_URID Lv2TimeUrids::*key;
-    double TimePosition::*value;
+    Value TimePosition::*value;
     bool TimePosition::Valid::*valid;
 };
 
-constexpr RealField kRealFields[] = {
+constexpr Field<double> kRealFields[] = {
     {&Lv2TimeUrids::timeBeat, &TimePosition::beat, &TimePosition::Valid::beat},
     {&Lv2TimeUrids::timeBarBeat, &TimePosition::barBeat, &TimePosition::Valid::barBeat},
     {&Lv2TimeUrids::timeBeatsPerBar, &TimePosition::beatsPerBar, &TimePosition::Valid::beatsPerBar},
@@ -86,16 +97,28 @@ constexpr RealField kRealFields[] = {
     {&Lv2TimeUrids::timeSpeed, &TimePosition::speed, &TimePosition::Valid::speed},
 };
 
-struct IntegerField {
-    LV2_URID Lv2TimeUrids::*key;
-    int64_t TimePosition::*value;
-    bool TimePosition::Valid::*valid;
-};
-
-constexpr IntegerField kIntegerFields[] = {
+constexpr Field<int64_t> kLongFields[] = {
     {&Lv2TimeUrids::timeFrame, &TimePosition::frame, &TimePosition::Valid::frame},
     {&Lv2TimeUrids::timeBar, &TimePosition::bar, &TimePosition::Valid::bar},
 };
+
+constexpr Field<int32_t> kIntFields[] = {
+    {&Lv2TimeUrids::timeBeatUnit, &TimePosition::beatUnit, &TimePosition::Valid::beatUnit},
+};
+
+// A value that does not convert leaves the field as an earlier property of
+// the same key set it.
+template <typename Value, size_t Count>
+void store(const Field<Value> (&fields)[Count], const Lv2TimeUrids& urids, uint32_t key,
+           const Number& number, TimePosition& position) noexcept {
+    for (const Field<Value>& field : fields) {
+        Value value;
+        if (key == urids.*field.key && convert(number, value)) {
+            position.*field.value = value;
+            position.valid.*field.valid = true;
+        }
+    }
+}
 
 // Atom bodies and events start on 8-byte boundaries.
 constexpr uint64_t padded(uint64_t size) noexcept {
@@ -205,25 +228,9 @@ void Lv2TimePositionReader::readProperty(uint32_t key, const LV2_Atom& value, co
     Number number;
     if (!readNumber(fUrids, value, body, number))
         return;
-    for (const RealField& field : kRealFields) {
-        double real;
-        if (key == fUrids.*field.key && toReal(number, real)) {
-            position.*field.value = real;
-            position.valid.*field.valid = true;
-        }
-    }
-    for (const IntegerField& field : kIntegerFields) {
-        int64_t integer;
-        if (key == fUrids.*field.key && toInteger(number, integer)) {
-            position.*field.value = integer;
-            position.valid.*field.valid = true;
-        }
-    }
-    int32_t beatUnit;
-    if (key == fUrids.timeBeatUnit && toInteger(number, beatUnit)) {
-        position.beatUnit = beatUnit;
-        position.valid.beatUnit = true;
-    }
+    store(kRealFields, fUrids, key, number, position);
+    store(kLongFields, fUrids, key, number, position);
+    store(kIntFields, fUrids, key, number, position);
     if (key == fUrids.timeSpeed) {
         position.valid.playing = position.valid.speed;
         position.playing = position.valid.speed && position.speed != 0.0;

@@ -5,6 +5,7 @@
 // the frame of every report.
 #include "AllocationCounter.hpp"
 #include "Lv2TestHost.hpp"
+#include "probe/TimeProbePorts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,34 +27,7 @@ namespace {
 
 constexpr uint32_t kFrames = 64;
 
-// Ports: audio input 0, outputs 1 to 3, the events at 4, then the probe's
-// output parameters: the valid bits, then the record's fields in its order.
-constexpr uint32_t kInputPort = 0;
-constexpr uint32_t kFirstOutputPort = 1;
-constexpr uint32_t kEventPort = 4;
-constexpr uint32_t kFirstControlPort = 5;
-
-enum Control : uint32_t {
-    kValid,
-    kPlaying,
-    kFrame,
-    kBar,
-    kBeat,
-    kBarBeat,
-    kBeatsPerBar,
-    kBeatUnit,
-    kBeatsPerMinute,
-    kSpeed,
-    kControlCount
-};
-
-// Bits of the valid flags as the probe reports them.
-constexpr uint32_t bitOf(Control field) {
-    return 1u << (field - kPlaying);
-}
-
-// What output 2 holds outside the run call in which a report is new.
-constexpr float kNoNewReport = -1.0f;
+using namespace TimeProbe;
 
 enum class Type { Int, Long, Float, Double, String };
 
@@ -184,7 +158,7 @@ private:
     StandardHost fHost;
     Instance fInstance;
     std::array<float, kFrames> fInput{};
-    std::array<std::array<float, kFrames>, 3> fOutputs{};
+    std::array<std::array<float, kFrames>, kOutputCount> fOutputs{};
     std::array<float, kControlCount> fControls{};
 };
 

@@ -6,43 +6,36 @@
 // is new in this run call (-1 in any other call). Its output parameters are
 // the position record as the last run call saw it.
 #include "Plugin.hpp"
+#include "TimeProbePorts.hpp"
 
-#include <iterator>
 #include <new>
 
 namespace {
 
 using namespace PlugKit;
 
-enum ProbeParameter : uint32_t {
-    kValidFields, // one bit per field, in the record's order
-    kPlaying,
-    kFrame,
-    kBar,
-    kBeat,
-    kBarBeat,
-    kBeatsPerBar,
-    kBeatUnit,
-    kBeatsPerMinute,
-    kSpeed,
-    kProbeParameterCount
-};
+using namespace TimeProbe;
 
-constexpr float kNoNewReport = -1.0f;
-
-float validBits(const TimePosition::Valid& valid) noexcept {
-    const bool flags[] = {valid.playing,  valid.frame,          valid.bar,
-                          valid.beat,     valid.barBeat,        valid.beatsPerBar,
-                          valid.beatUnit, valid.beatsPerMinute, valid.speed};
+uint32_t validBits(const TimePosition::Valid& valid) noexcept {
+    const struct {
+        bool flag;
+        Control field;
+    } flags[] = {
+        {valid.playing, kPlaying},   {valid.frame, kFrame},
+        {valid.bar, kBar},           {valid.beat, kBeat},
+        {valid.barBeat, kBarBeat},   {valid.beatsPerBar, kBeatsPerBar},
+        {valid.beatUnit, kBeatUnit}, {valid.beatsPerMinute, kBeatsPerMinute},
+        {valid.speed, kSpeed},
+    };
     uint32_t bits = 0;
-    for (uint32_t i = 0; i < std::size(flags); ++i)
-        bits |= flags[i] ? 1u << i : 0u;
-    return static_cast<float>(bits);
+    for (const auto& entry : flags)
+        bits |= entry.flag ? bitOf(entry.field) : 0u;
+    return bits;
 }
 
 class TimeProbePlugin final : public Plugin {
 public:
-    TimeProbePlugin() : Plugin(kProbeParameterCount, 0, 0) {}
+    TimeProbePlugin() : Plugin(kControlCount, 0, 0) {}
 
     const char* getLabel() const override { return "time-probe"; }
     const char* getMaker() const override { return "Probe Maker"; }
@@ -71,7 +64,7 @@ public:
 
 private:
     void record(const TimePosition& position) noexcept {
-        fValues[kValidFields] = validBits(position.valid);
+        fValues[kValid] = static_cast<float>(validBits(position.valid));
         fValues[kPlaying] = position.playing ? 1.0f : 0.0f;
         fValues[kFrame] = static_cast<float>(position.frame);
         fValues[kBar] = static_cast<float>(position.bar);
@@ -84,7 +77,7 @@ private:
     }
 
     uint32_t fRuns = 0;
-    float fValues[kProbeParameterCount] = {};
+    float fValues[kControlCount] = {};
 };
 
 } // namespace
