@@ -1,45 +1,19 @@
 // SPDX-License-Identifier: BSL-1.0
 // orvel-phaser-render run as a user runs it, on files written here, against
 // the build tree's bundle.
-#include "RenderTestSupport.hpp"
+#include "RenderFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 namespace RenderTest {
 namespace {
 
 const std::string kUri = ORVEL_PLUGIN_URI;
-const std::string kPrefix = "orvel-phaser-render: ";
-const std::vector<std::string> kBundle{"--bundle", ORVEL_BUNDLE_DIR};
-
-class RenderFixture : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "orvel-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(fDir); }
-
-    std::string path(const std::string& name) const { return fDir + "/" + name; }
-
-    // Renders with the build tree's bundle and expects silent success.
-    Audio renderOk(std::vector<std::string> arguments, const std::string& output) {
-        arguments.insert(arguments.begin(), kBundle.begin(), kBundle.end());
-        const ProcessResult result = runRenderer(arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.err, "");
-        EXPECT_EQ(result.out, "");
-        return readAudio(output);
-    }
-
-    std::string fDir;
-};
 
 void expectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
@@ -134,6 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
                       0.0,
                       0.25,
                       64},
+        // The fastest ramp accepted: phases 0 and 0.5 in turn.
+        ReferenceCase{"LfoAtHalfTheSampleRate",
+                      1,
+                      44100,
+                      {"--lfo-rate", "22050"},
+                      {},
+                      22050.0,
+                      0.0,
+                      0.0,
+                      512},
         ReferenceCase{"ThreeChannelsWrapping",
                       3,
                       96000,
@@ -245,6 +229,33 @@ protected:
         writeFile(path("empty.wav"), "");
         writeFile(path("text.wav"), "This is not audio, it only has the name.\n");
         std::filesystem::create_directory(path("emptydir"));
+        writeAudio(path("lfo.wav"), testSignal(1, 48000, 2000));
+        ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);
+        std::filesystem::create_directory(path("sub"));
+        std::filesystem::create_symlink("in.wav", path("link.wav"));
+        std::filesystem::create_hard_link(path("in.wav"), path("hard.wav"));
+        writeBundle("broken.lv2", "broken.ttl",
+                    "<" + kUri +
+                        ">\n    a <http://lv2plug.in/ns/lv2core#Plugin> ;\n"
+                        "    this is not Turtle .\n");
+        writeBundle("badmanifest.lv2", "", "<" + kUri + "> a\n");
+    }
+
+    // A bundle whose manifest points at a description file with this text;
+    // without a description file name, the text is the manifest itself.
+    void writeBundle(const std::string& name, const std::string& description,
+                     const std::string& text) const {
+        std::filesystem::create_directory(path(name));
+        if (description.empty()) {
+            writeFile(path(name + "/manifest.ttl"), text);
+            return;
+        }
+        writeFile(path(name + "/manifest.ttl"),
+                  "<" + kUri + ">\n    a <http://lv2plug.in/ns/lv2core#Plugin> ;\n" +
+                      "    <http://lv2plug.in/ns/lv2core#binary> <orvel-phaser-ext.so> ;\n" +
+                      "    <http://www.w3.org/2000/01/rdf-schema#seeAlso> <" + description +
+                      "> .\n");
+        writeFile(path(name + "/" + description), text);
     }
 
     std::string expand(std::string text) const {
@@ -410,8 +421,66 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--demo", "{dir}/in.wav", "{dir}/out.wav"},
                     "--demo expects OUTPUT only (see --help)",
                     2},
-        FailureCase{
-            "OutputMissing", {"{dir}/in.wav"}, "expected INPUT and OUTPUT (see --help)", 2}),
+        FailureCase{"OutputMissing", {"{dir}/in.wav"}, "expected INPUT and OUTPUT (see --help)", 2},
+        FailureCase{"InputIsAFifo",
+                    {"{dir}/fifo.wav", "{dir}/out.wav"},
+                    "input '{dir}/fifo.wav' is not a regular file (a pipe or device cannot be "
+                    "rendered; save it to a file first)",
+                    1},
+        FailureCase{"LfoFileIsAFifo",
+                    {"--lfo", "{dir}/fifo.wav", "{dir}/in.wav", "{dir}/out.wav"},
+                    "LFO file '{dir}/fifo.wav' is not a regular file (a pipe or device cannot be "
+                    "rendered; save it to a file first)",
+                    1},
+        FailureCase{"OutputIsAFifo",
+                    {"{dir}/in.wav", "{dir}/fifo.wav"},
+                    "cannot write output '{dir}/fifo.wav': not a regular file",
+                    1},
+        FailureCase{"OutputIsTheInput",
+                    {"{dir}/in.wav", "{dir}/in.wav"},
+                    "output '{dir}/in.wav' is the input file",
+                    2},
+        FailureCase{"OutputIsTheInputByAnotherPath",
+                    {"{dir}/in.wav", "{dir}/sub/../in.wav"},
+                    "output '{dir}/sub/../in.wav' is the input file",
+                    2},
+        FailureCase{"OutputIsALinkToTheInput",
+                    {"{dir}/in.wav", "{dir}/link.wav"},
+                    "output '{dir}/link.wav' is the input file",
+                    2},
+        FailureCase{"OutputIsAHardLinkToTheInput",
+                    {"{dir}/in.wav", "{dir}/hard.wav"},
+                    "output '{dir}/hard.wav' is the input file",
+                    2},
+        FailureCase{"OutputIsTheLfoFile",
+                    {"--lfo", "{dir}/lfo.wav", "{dir}/in.wav", "{dir}/lfo.wav"},
+                    "output '{dir}/lfo.wav' is the LFO file",
+                    2},
+        FailureCase{"LfoRateAboveHalfTheSampleRate",
+                    {"--lfo-rate", "24000.5", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--lfo-rate expects a frequency from 0 to 24000 Hz (half the sample rate of "
+                    "input '{dir}/in.wav'), got 24000.5",
+                    2},
+        FailureCase{"LfoRateFarAboveTheSampleRate",
+                    {"--lfo-rate", "1e10", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--lfo-rate expects a frequency from 0 to 24000 Hz (half the sample rate of "
+                    "input '{dir}/in.wav'), got 1e+10",
+                    2},
+        FailureCase{"DemoLfoRateAboveHalfTheSampleRate",
+                    {"--lfo-rate", "30000", "--demo", "{dir}/out.wav"},
+                    "--lfo-rate expects a frequency from 0 to 24000 Hz (half the sample rate of "
+                    "the demo), got 30000",
+                    2},
+        FailureCase{"BrokenPluginDescription",
+                    {"--bundle", "{dir}/broken.lv2", "{dir}/in.wav", "{dir}/out.wav"},
+                    "cannot read the bundle's description '{dir}/broken.lv2/broken.ttl': line 3, "
+                    "column 8: bad verb",
+                    1},
+        FailureCase{"BrokenManifest",
+                    {"--bundle", "{dir}/badmanifest.lv2", "{dir}/in.wav", "{dir}/out.wav"},
+                    "cannot read the bundle's description '{dir}/badmanifest.lv2/manifest.ttl': "
+                    "line 2, column 0: expected object",
+                    1}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(RenderFixture, ProgressBarOnlyOnATerminalAndNotWhenQuiet) {
@@ -449,6 +518,47 @@ TEST_F(RenderFixture, DemoRendersEightSecondsOfSweptSound) {
     EXPECT_GT(std::sqrt(energy / static_cast<double>(output.samples.size())), 0.01);
 }
 
+// Above 192 kHz the plug-in keeps its 192 kHz constants; the renderer says
+// so once, unless asked to be quiet.
+struct HighRateCase {
+    const char* name;
+    int sampleRate;
+    bool quiet;
+    std::string warning; // after "warning: input '...' runs at "
+};
+
+void PrintTo(const HighRateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HighRates : public RenderFixture, public testing::WithParamInterface<HighRateCase> {};
+
+TEST_P(HighRates, AboveTheDesignRateOneWarningGivesTheFactor) {
+    const HighRateCase& c = GetParam();
+    writeAudio(path("in.wav"), testSignal(1, c.sampleRate, 4000));
+    std::vector<std::string> arguments = kBundle;
+    if (c.quiet) {
+        arguments.push_back("--quiet");
+    }
+    arguments.insert(arguments.end(), {path("in.wav"), path("out.wav")});
+    const ProcessResult result = runRenderer(arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, c.warning.empty() ? ""
+                                            : kPrefix + "warning: input '" + path("in.wav") +
+                                                  "' runs at " + c.warning + "\n");
+    EXPECT_EQ(readAudio(path("out.wav")).sampleRate, c.sampleRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, HighRates,
+    testing::Values(HighRateCase{"AtTheDesignRate", 192000, false, ""},
+                    HighRateCase{"Above", 384000, false,
+                                 "384000 Hz; above 192000 Hz the plug-in keeps its 192000 Hz "
+                                 "constants, so the sweep and the filters move up by "
+                                 "rate/192000 = 2"},
+                    HighRateCase{"AboveQuiet", 384000, true, ""}),
+    [](const testing::TestParamInfo<HighRateCase>& info) { return info.param.name; });
+
 TEST_F(RenderFixture, HelpDocumentsEveryOptionWithItsDefault) {
     const ProcessResult result = runRenderer({"--help"});
     EXPECT_EQ(result.exitCode, 0);
@@ -466,6 +576,11 @@ TEST_F(RenderFixture, HelpDocumentsEveryOptionWithItsDefault) {
     }
     for (const char* option : {"--list-controls", "--help", "--version"}) {
         EXPECT_NE(result.out.find(std::string(" ") + option + " "), std::string::npos) << option;
+    }
+    // The limits a user runs into: the LFO rate's range, the sample rates,
+    // the status after a signal.
+    for (const char* text : {"0 to half the sample rate", "rate/192000", "128 + N"}) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,23 +52,39 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
     return result;
 }
 
-// Spawns the renderer with the given file actions; closes the parent's copy
-// of parentCloses after the spawn, then reads drain until its end while the
-// child runs, and waits for the child.
-int spawnAndWait(const std::vector<std::string>& arguments,
-                 const std::vector<std::string>& extraEnvironment,
-                 posix_spawn_file_actions_t* actions, int parentCloses = -1, int drain = -1,
-                 std::string* received = nullptr) {
-    std::vector<std::string> argv{ORVEL_RENDER_PROGRAM};
+// Starts the renderer (behind launcher, a command that runs it, when given)
+// with the given file actions.
+pid_t spawn(const std::vector<std::string>& arguments,
+            const std::vector<std::string>& extraEnvironment, posix_spawn_file_actions_t* actions,
+            const std::vector<std::string>& launcher = {}) {
+    std::vector<std::string> argv = launcher;
+    argv.push_back(ORVEL_RENDER_PROGRAM);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env = environmentWith(extraEnvironment);
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argvPointers[0], actions, nullptr, argvPointers.data(),
-                    envPointers.data()) != 0) {
+    if (posix_spawnp(&pid, argvPointers[0], actions, nullptr, argvPointers.data(),
+                     envPointers.data()) != 0) {
         throw std::runtime_error("cannot start the renderer");
     }
+    return pid;
+}
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Spawns the renderer with the given file actions; closes the parent's copy
+// of parentCloses after the spawn, then reads drain until its end while the
+// child runs, and waits for the child.
+int spawnAndWait(const std::vector<std::string>& arguments,
+                 const std::vector<std::string>& extraEnvironment,
+                 posix_spawn_file_actions_t* actions, int parentCloses, int drain,
+                 std::string* received) {
+    const pid_t pid = spawn(arguments, extraEnvironment, actions);
     if (parentCloses >= 0) {
         close(parentCloses);
     }
@@ -76,9 +93,7 @@ int spawnAndWait(const std::vector<std::string>& arguments,
     while (drain >= 0 && (got = read(drain, buffer, sizeof buffer)) > 0) {
         received->append(buffer, static_cast<size_t>(got));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return waitForExit(pid);
 }
 
 std::string temporaryPath(const char* name) {
@@ -87,24 +102,46 @@ std::string temporaryPath(const char* name) {
 
 } // namespace
 
-ProcessResult runRenderer(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& extraEnvironment) {
-    const std::string outPath = temporaryPath("stdout");
-    const std::string errPath = temporaryPath("stderr");
+RunningRenderer::RunningRenderer(const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& extraEnvironment,
+                                 const std::vector<std::string>& launcher)
+    : fOutPath(temporaryPath("stdout")), fErrPath(temporaryPath("stderr")) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 1, fOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&actions, 2, fErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    ProcessResult result;
-    result.exitCode = spawnAndWait(arguments, extraEnvironment, &actions);
+    try {
+        fPid = spawn(arguments, extraEnvironment, &actions, launcher);
+    } catch (...) {
+        posix_spawn_file_actions_destroy(&actions);
+        throw;
+    }
     posix_spawn_file_actions_destroy(&actions);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
+}
+
+RunningRenderer::~RunningRenderer() {
+    if (fPid > 0) {
+        kill(fPid, SIGKILL);
+        finish();
+    }
+}
+
+ProcessResult RunningRenderer::finish() {
+    ProcessResult result;
+    result.exitCode = waitForExit(fPid);
+    fPid = -1;
+    result.out = readFile(fOutPath);
+    result.err = readFile(fErrPath);
+    unlink(fOutPath.c_str());
+    unlink(fErrPath.c_str());
     return result;
+}
+
+ProcessResult runRenderer(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& extraEnvironment) {
+    return RunningRenderer(arguments, extraEnvironment).finish();
 }
 
 ProcessResult runRendererOnTerminal(const std::vector<std::string>& arguments) {

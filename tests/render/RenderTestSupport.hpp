@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace RenderTest {
@@ -21,6 +22,29 @@ struct ProcessResult {
 // are added to (or replace) the test's own environment.
 ProcessResult runRenderer(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extraEnvironment = {});
+
+// The renderer started in the background (behind launcher, a command that
+// runs it, e.g. one that changes the user, when given); its standard output
+// and error go to files that finish reads. Destroyed unfinished, it is
+// killed.
+class RunningRenderer {
+public:
+    explicit RunningRenderer(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& extraEnvironment = {},
+                             const std::vector<std::string>& launcher = {});
+    ~RunningRenderer();
+    RunningRenderer(const RunningRenderer&) = delete;
+    RunningRenderer& operator=(const RunningRenderer&) = delete;
+
+    pid_t pid() const { return fPid; }
+    // Waits for the end; the exit code of a signalled renderer is 128 + signal.
+    ProcessResult finish();
+
+private:
+    std::string fOutPath;
+    std::string fErrPath;
+    pid_t fPid = -1;
+};
 
 // Runs it with standard error on a pseudo-terminal and returns what the
 // terminal received.

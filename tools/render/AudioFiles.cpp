@@ -18,25 +18,25 @@ namespace OrvelRender {
 
 namespace {
 
-// Fails early with the system's reason when the path cannot be read as a
-// plain file, so that libsndfile's complaint is left for real format trouble.
-void checkReadable(const std::string& path, const std::string& role) {
+// Opens without blocking (a FIFO without a writer would block in open) and
+// refuses anything but a regular file, so that libsndfile's complaint is
+// left for real format trouble.
+int openRegularFile(const std::string& path, const std::string& role, struct stat& info) {
     const std::string prefix = "cannot open " + role + " '" + path + "': ";
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        throw RenderError(prefix + std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        throw RenderError(prefix + std::strerror(EISDIR));
-    }
-    const int fd = open(path.c_str(), O_RDONLY);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throw RenderError(prefix + std::strerror(errno));
     }
-    close(fd);
-    if (S_ISREG(info.st_mode) && info.st_size == 0) {
-        throw RenderError(role + " '" + path + "' holds no audio");
+    const int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        throw RenderError(error != 0 ? prefix + std::strerror(error)
+                                     : role + " '" + path +
+                                           "' is not a regular file (a pipe or device cannot be "
+                                           "rendered; save it to a file first)");
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 std::string lowerExtension(const std::string& path) {
@@ -74,29 +74,59 @@ bool formatFits(int format, uint32_t channels, int sampleRate) {
     return sf_format_check(&info) != 0;
 }
 
-// The temporary file gets the permissions a newly created output would get.
-void applyCreationMode(int fd) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-}
-
 } // namespace
 
-AudioFileReader::AudioFileReader(const std::string& path, const std::string& role) {
-    checkReadable(path, role);
-    fFile.reset(sf_open(path.c_str(), SFM_READ, &fInfo));
-    if (!fFile) {
-        throw RenderError(role + " '" + path + "' is not in an audio format libsndfile reads");
+AudioFileReader::AudioFileReader(const std::string& path, const std::string& role)
+    : fDescription(role + " '" + path + "'") {
+    struct stat info {};
+    fFd = openRegularFile(path, role, info);
+    fDevice = info.st_dev;
+    fInode = info.st_ino;
+    if (info.st_size == 0) {
+        close(fFd);
+        throw RenderError(fDescription + " holds no audio");
     }
-    if (fInfo.frames <= 0 || fInfo.channels <= 0) {
-        throw RenderError(role + " '" + path + "' holds no audio");
+    fFile.reset(sf_open_fd(fFd, SFM_READ, &fInfo, SF_FALSE));
+    if (!fFile || fInfo.frames <= 0 || fInfo.channels <= 0) {
+        const char* problem =
+            fFile ? " holds no audio" : " is not in an audio format libsndfile reads";
+        fFile.reset();
+        close(fFd);
+        throw RenderError(fDescription + problem);
     }
+}
+
+AudioFileReader::~AudioFileReader() {
+    fFile.reset();
+    close(fFd);
 }
 
 uint32_t AudioFileReader::read(float* interleaved, uint32_t frames) {
-    const sf_count_t got = sf_readf_float(fFile.get(), interleaved, frames);
-    return got > 0 ? static_cast<uint32_t>(got) : 0;
+    const int64_t wanted = std::min<int64_t>(frames, fInfo.frames - fPosition);
+    sf_count_t got = 0;
+    while (got < wanted) {
+        const sf_count_t more =
+            sf_readf_float(fFile.get(), interleaved + got * fInfo.channels, wanted - got);
+        if (more <= 0) {
+            break;
+        }
+        got += more;
+    }
+    fPosition += got;
+    if (got < wanted || sf_error(fFile.get()) != SF_ERR_NO_ERROR) {
+        const std::string reason = sf_error(fFile.get()) != SF_ERR_NO_ERROR
+                                       ? std::string(": ") + sf_strerror(fFile.get())
+                                       : "";
+        throw RenderError(fDescription + " is damaged: reading stopped at frame " +
+                          std::to_string(fPosition) + " of " + std::to_string(fInfo.frames) +
+                          reason);
+    }
+    return static_cast<uint32_t>(got);
+}
+
+bool AudioFileReader::isFile(const std::string& path) const {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && info.st_dev == fDevice && info.st_ino == fInode;
 }
 
 int outputFormatFor(const std::string& path, int encoding, uint32_t channels, int sampleRate) {
@@ -118,61 +148,6 @@ int outputFormatFor(const std::string& path, int encoding, uint32_t channels, in
                           " Hz");
     }
     return fallback;
-}
-
-OutputFile::OutputFile(const std::string& path, int format, uint32_t channels, int sampleRate)
-    : fPath(path), fTemporaryPath(path + ".tmp-XXXXXX") {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        fail(std::strerror(EISDIR));
-    }
-    const int fd = mkstemp(fTemporaryPath.data());
-    if (fd < 0) {
-        const std::string reason = std::strerror(errno);
-        fTemporaryPath.clear();
-        fail(reason);
-    }
-    applyCreationMode(fd);
-    SF_INFO fileInfo{};
-    fileInfo.format = format;
-    fileInfo.channels = static_cast<int>(channels);
-    fileInfo.samplerate = sampleRate;
-    fFile.reset(sf_open_fd(fd, SFM_WRITE, &fileInfo, SF_TRUE));
-    if (!fFile) {
-        const std::string reason = sf_strerror(nullptr);
-        unlink(fTemporaryPath.c_str());
-        fTemporaryPath.clear();
-        fail(reason);
-    }
-    // Out-of-range samples saturate in integer encodings instead of wrapping.
-    sf_command(fFile.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-}
-
-OutputFile::~OutputFile() {
-    if (!fCommitted && !fTemporaryPath.empty()) {
-        fFile.reset();
-        unlink(fTemporaryPath.c_str());
-    }
-}
-
-void OutputFile::write(const float* interleaved, uint32_t frames) {
-    if (sf_writef_float(fFile.get(), interleaved, frames) != static_cast<sf_count_t>(frames)) {
-        fail(sf_strerror(fFile.get()));
-    }
-}
-
-void OutputFile::commit() {
-    if (sf_close(fFile.release()) != 0) {
-        fail("writing failed");
-    }
-    if (std::rename(fTemporaryPath.c_str(), fPath.c_str()) != 0) {
-        fail(std::strerror(errno));
-    }
-    fCommitted = true;
-}
-
-void OutputFile::fail(const std::string& reason) const {
-    throw RenderError("cannot write output '" + fPath + "': " + reason);
 }
 
 } // namespace OrvelRender

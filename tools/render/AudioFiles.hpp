@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sndfile.h>
+#include <sys/types.h>
 
 namespace OrvelRender {
 
@@ -20,43 +21,37 @@ using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
 
 class AudioFileReader : public AudioSource {
 public:
-    // role names the file in messages, e.g. "input" or "LFO file".
+    // role names the file in messages, e.g. "input" or "LFO file". Only a
+    // regular file is read: a pipe or a device is refused before it can
+    // block. Throws RenderError.
     AudioFileReader(const std::string& path, const std::string& role);
+    ~AudioFileReader() override;
+    AudioFileReader(const AudioFileReader&) = delete;
+    AudioFileReader& operator=(const AudioFileReader&) = delete;
 
     uint32_t channels() const override { return static_cast<uint32_t>(fInfo.channels); }
     int sampleRate() const override { return fInfo.samplerate; }
     int64_t frames() const override { return fInfo.frames; }
     int encoding() const override { return fInfo.format & SF_FORMAT_SUBMASK; }
+    // Throws RenderError when the file ends before the frames its header
+    // declares (a damaged or cut file) or libsndfile reports an error.
     uint32_t read(float* interleaved, uint32_t frames) override;
 
+    // Whether path names this very file (through any link or other name).
+    bool isFile(const std::string& path) const override;
+
 private:
+    std::string fDescription; // e.g. "input 'x.wav'"
+    int fFd = -1;
+    dev_t fDevice = 0;
+    ino_t fInode = 0;
     SF_INFO fInfo{};
-    SndfileHandle fFile;
+    SndfileHandle fFile; // closed before fFd
+    int64_t fPosition = 0;
 };
 
 // The libsndfile format for a path's extension; keeps the source's encoding
 // when the container can hold it. Throws RenderError.
 int outputFormatFor(const std::string& path, int encoding, uint32_t channels, int sampleRate);
-
-// An output written under a temporary name beside its final one and renamed
-// only by commit; destroyed without commit, it leaves nothing behind.
-class OutputFile {
-public:
-    OutputFile(const std::string& path, int format, uint32_t channels, int sampleRate);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    void write(const float* interleaved, uint32_t frames);
-    void commit();
-
-private:
-    [[noreturn]] void fail(const std::string& reason) const;
-
-    std::string fPath;
-    std::string fTemporaryPath;
-    SndfileHandle fFile;
-    bool fCommitted = false;
-};
 
 } // namespace OrvelRender

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace OrvelRender {
 
@@ -16,6 +17,8 @@ public:
     virtual int encoding() const = 0;
     // Returns the number of frames read; 0 at the end.
     virtual uint32_t read(float* interleaved, uint32_t frames) = 0;
+    // Whether path names the file the samples come from.
+    virtual bool isFile(const std::string& path) const = 0;
 };
 
 } // namespace OrvelRender

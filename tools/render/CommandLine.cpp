@@ -77,7 +77,8 @@ constexpr OptionSpec kOptions[] = {
      applyControl},
     {"lfo-rate", 0, "HZ",
      "frequency of the generated LFO phase ramp (0 to 1\n"
-     "per cycle) (default: 0.5)",
+     "per cycle), 0 to half the sample rate\n"
+     "(default: 0.5)",
      [](CommandLine& line, const std::string& value) {
          line.settings.lfoRate =
              parseInRange("--lfo-rate", value, 0.0, HUGE_VAL, "a frequency of 0 Hz or more");
@@ -111,8 +112,9 @@ constexpr OptionSpec kOptions[] = {
      "input file; give OUTPUT only (default: off)",
      [](CommandLine& line, const std::string&) { line.settings.demo = true; }},
     {"quiet", 'q', nullptr,
-     "no progress bar (default: a progress bar when\n"
-     "standard error is a terminal, none otherwise)",
+     "no progress bar and no warnings (default: a\n"
+     "progress bar when standard error is a terminal,\n"
+     "none otherwise; warnings shown)",
      [](CommandLine& line, const std::string&) { line.settings.quiet = true; }},
     {"list-controls", 0, nullptr,
      "print the plug-in's control ports with their\n"
@@ -220,8 +222,15 @@ std::string helpText() {
                        "INPUT: any file libsndfile reads (WAV, FLAC, AIFF, Ogg, ...).\n"
                        "OUTPUT: the format its extension names (.wav, .flac, .aiff, .aif, .ogg,\n"
                        ".oga), at the input's sample rate and, where that format allows, in its\n"
-                       "sample encoding. It is written beside its final name and renamed only on\n"
-                       "success, so a failed run leaves an existing OUTPUT as it was.\n"
+                       "sample encoding. It is written under a temporary name in OUTPUT's folder,\n"
+                       "read back and renamed over OUTPUT only on success, so a failed or stopped\n"
+                       "run leaves an existing OUTPUT as it was. An existing OUTPUT keeps its\n"
+                       "permission bits; a symbolic link is followed and its target replaced.\n"
+                       "Integer encodings clip samples beyond full scale (a warning gives the\n"
+                       "count and the peak).\n"
+                       "Any sample rate works; above 192000 Hz the plug-in keeps its 192000 Hz\n"
+                       "constants, so its sweep and filters move up by rate/192000 (a warning\n"
+                       "says so).\n"
                        "\n"
                        "Options:\n";
     constexpr size_t kHelpColumn = 26;
@@ -240,7 +249,8 @@ std::string helpText() {
         text += head + std::string(help) + "\n";
     }
     text += "\nExit status: 0 on success, 1 when a file, the plug-in or a value is at fault,\n"
-            "2 when the arguments are.\n";
+            "2 when the arguments are (OUTPUT naming the input or the LFO file included),\n"
+            "128 + N when signal N stopped the render (its temporary file removed).\n";
     return text;
 }
 

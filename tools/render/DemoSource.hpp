@@ -25,6 +25,7 @@ public:
     int64_t frames() const override { return static_cast<int64_t>(fSamples.size()); }
     int encoding() const override { return SF_FORMAT_FLOAT; }
     uint32_t read(float* interleaved, uint32_t frames) override;
+    bool isFile(const std::string&) const override { return false; }
 
 private:
     std::vector<float> fSamples;

@@ -4,6 +4,7 @@
 #include "RenderError.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 namespace OrvelRender {
 
@@ -11,6 +12,20 @@ namespace {
 
 float wrapPhase(double phase) {
     return static_cast<float>(phase - std::floor(phase));
+}
+
+// Above half the sample rate the ramp's frames alias: the sweep would run
+// slower, or backwards, instead of faster.
+void checkRate(double rate, int sampleRate, const std::string& sourceName) {
+    const double highest = sampleRate / 2.0;
+    if (rate > highest) {
+        char text[128];
+        std::snprintf(text, sizeof text, "a frequency from 0 to %g Hz (half the sample rate of ",
+                      highest);
+        char got[32];
+        std::snprintf(got, sizeof got, "%g", rate);
+        throw UsageError("--lfo-rate expects " + std::string(text) + sourceName + "), got " + got);
+    }
 }
 
 } // namespace
@@ -24,10 +39,10 @@ LfoSource::LfoSource(const RenderSettings& settings, const AudioSource& source,
     : fRate(settings.effectiveLfoRate()), fStart(settings.effectiveLfoPhase()),
       fOffset(settings.phaseOffset), fSampleRate(source.sampleRate()) {
     if (settings.lfoFile.empty()) {
+        checkRate(fRate, source.sampleRate(), sourceName);
         return;
     }
     const std::string& path = settings.lfoFile;
-    fPath = path;
     fFile = std::make_unique<AudioFileReader>(path, "LFO file");
     if (fFile->sampleRate() != source.sampleRate()) {
         throw RenderError("LFO file '" + path + "' runs at " + std::to_string(fFile->sampleRate()) +
@@ -60,11 +75,10 @@ void LfoSource::readFileBlock(uint32_t frames) {
     const uint32_t channels = fFile->channels();
     fInterleaved.resize(static_cast<size_t>(frames) * channels);
     fFilePhase.assign(frames, 0.0f);
-    const uint32_t got = fFile->read(fInterleaved.data(), frames);
-    if (got < frames) {
-        throw RenderError("LFO file '" + fPath + "' ended early");
-    }
-    for (uint32_t n = 0; n < got; ++n) {
+    // The file holds at least as many frames as the source, and the reader
+    // throws when it delivers fewer than it declares.
+    fFile->read(fInterleaved.data(), frames);
+    for (uint32_t n = 0; n < frames; ++n) {
         fFilePhase[n] = fInterleaved[static_cast<size_t>(n) * channels];
     }
 }

@@ -20,12 +20,16 @@ float rampPhase(double start, double rate, double sampleRate, uint64_t frame);
 class LfoSource {
 public:
     // Opens and checks the LFO file when the settings name one; source is
-    // what the LFO has to accompany (for the rate and length checks).
+    // what the LFO has to accompany (for the rate and length checks). A
+    // generated ramp faster than half the source's rate is a UsageError.
     LfoSource(const RenderSettings& settings, const AudioSource& source,
               const std::string& sourceName);
 
     // Writes the next frames of channel k's phase into phases[k].
     void next(uint32_t frames, const std::vector<float*>& phases);
+
+    // Whether the phase is read from the file path names.
+    bool isFile(const std::string& path) const { return fFile && fFile->isFile(path); }
 
 private:
     void readFileBlock(uint32_t frames);
@@ -35,7 +39,6 @@ private:
     double fOffset;
     double fSampleRate;
     uint64_t fPosition = 0;
-    std::string fPath;
     std::unique_ptr<AudioFileReader> fFile;
     std::vector<float> fInterleaved;
     std::vector<float> fFilePhase;

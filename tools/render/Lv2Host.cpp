@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
+#include <serd/serd.h>
 #pragma GCC diagnostic pop
 
 namespace OrvelHost {
@@ -44,6 +47,48 @@ std::string absoluteDirectory(const std::string& directory) {
         throw HostError("cannot open bundle '" + directory + "': " + std::strerror(errno));
     }
     return std::string(resolved) + "/";
+}
+
+// The first syntax error a reader reports, as "line L, column C: what".
+struct SyntaxError {
+    std::string text;
+};
+
+SerdStatus recordSyntaxError(void* handle, const SerdError* error) {
+    auto& first = *static_cast<SyntaxError*>(handle);
+    if (first.text.empty()) {
+        char what[512];
+        va_list arguments;
+        va_copy(arguments, *error->args);
+        std::vsnprintf(what, sizeof what, error->fmt, arguments);
+        va_end(arguments);
+        std::string message = what;
+        while (!message.empty() && (message.back() == '\n' || message.back() == '.')) {
+            message.pop_back();
+        }
+        first.text = "line " + std::to_string(error->line) + ", column " +
+                     std::to_string(error->col) + ": " + message;
+    }
+    return SERD_SUCCESS;
+}
+
+// Parses one Turtle file; throws HostError with the first error in it.
+void checkTurtleFile(const LilvNode* fileUri) {
+    char* path = lilv_file_uri_parse(lilv_node_as_uri(fileUri), nullptr);
+    const std::string shown = path != nullptr ? path : lilv_node_as_uri(fileUri);
+    lilv_free(path);
+    SyntaxError error;
+    SerdReader* reader =
+        serd_reader_new(SERD_TURTLE, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    serd_reader_set_error_sink(reader, recordSyntaxError, &error);
+    const SerdStatus status =
+        serd_reader_read_file(reader, reinterpret_cast<const uint8_t*>(lilv_node_as_uri(fileUri)));
+    serd_reader_free(reader);
+    if (status != SERD_SUCCESS || !error.text.empty()) {
+        throw HostError("cannot read the bundle's description '" + shown + "': " +
+                        (error.text.empty() ? reinterpret_cast<const char*>(serd_strerror(status))
+                                            : error.text));
+    }
 }
 
 } // namespace
@@ -83,6 +128,8 @@ void World::loadBundle(const std::string& directory) {
     if (stat((path + "manifest.ttl").c_str(), &info) != 0) {
         throw HostError("no LV2 bundle in '" + directory + "' (manifest.ttl missing)");
     }
+    const Node manifest(lilv_new_file_uri(fWorld, nullptr, (path + "manifest.ttl").c_str()));
+    checkTurtleFile(manifest.get());
     lilv_world_load_specifications(fWorld);
     const Node uri(lilv_new_file_uri(fWorld, nullptr, path.c_str()));
     lilv_world_load_bundle(fWorld, uri.get());
@@ -91,6 +138,13 @@ void World::loadBundle(const std::string& directory) {
 const LilvPlugin* World::findPlugin(const std::string& uri) const {
     const Node node(lilv_new_uri(fWorld, uri.c_str()));
     return lilv_plugins_get_by_uri(lilv_world_get_all_plugins(fWorld), node.get());
+}
+
+void World::checkDescription(const LilvPlugin* plugin) const {
+    const LilvNodes* files = lilv_plugin_get_data_uris(plugin);
+    LILV_FOREACH(nodes, i, files) {
+        checkTurtleFile(lilv_nodes_get(files, i));
+    }
 }
 
 std::string World::pluginName(const LilvPlugin* plugin) const {

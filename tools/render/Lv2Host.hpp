@@ -55,6 +55,10 @@ public:
 
     // nullptr when no loaded plug-in has this URI.
     const LilvPlugin* findPlugin(const std::string& uri) const;
+    // Reads each of the plug-in's description files before lilv does (lilv
+    // only warns about a broken file and leaves the plug-in half described);
+    // throws HostError naming the first file that cannot be read.
+    void checkDescription(const LilvPlugin* plugin) const;
     std::string pluginName(const LilvPlugin* plugin) const;
     std::vector<PortInfo> ports(const LilvPlugin* plugin) const;
 

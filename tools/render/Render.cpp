@@ -6,11 +6,13 @@
 #include "DemoSource.hpp"
 #include "Lfo.hpp"
 #include "Lv2Host.hpp"
+#include "OutputFile.hpp"
 #include "PhaserSettings.hpp"
 #include "Progress.hpp"
 #include "RenderError.hpp"
 
-#include <csignal>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -20,8 +22,6 @@ namespace {
 
 using OrvelHost::PortInfo;
 using OrvelHost::PortKind;
-
-volatile std::sig_atomic_t gStopRequested = 0;
 
 // Where the signal, the LFO phase and the result go on our plug-in.
 struct PortLayout {
@@ -45,6 +45,7 @@ const LilvPlugin* loadPlugin(OrvelHost::World& world, const std::string& bundle)
                                     "LV2_PATH or use --bundle)"
                               : "plug-in '" + uri + "' not found in bundle '" + bundle + "'");
     }
+    world.checkDescription(plugin);
     return plugin;
 }
 
@@ -122,9 +123,6 @@ void renderBlocks(AudioSource& source, LfoSource& lfo,
     ProgressBar progress(source.frames(), !settings.quiet);
     int64_t done = 0;
     while (const uint32_t frames = source.read(in.data(), settings.blockLength)) {
-        if (gStopRequested != 0) {
-            throw RenderError("interrupted; no output written");
-        }
         lfo.next(frames, phases);
         for (uint32_t channel = 0; channel < channels; ++channel) {
             runners[channel]->run(in.data(), out.data(), channel, channels, frames);
@@ -132,6 +130,49 @@ void renderBlocks(AudioSource& source, LfoSource& lfo,
         output.write(out.data(), frames);
         done += frames;
         progress.update(done);
+    }
+}
+
+// The plug-in computes its constants for at most this rate.
+constexpr int kHighestDesignRate = 192000;
+
+void warn(const RenderSettings& settings, const std::string& message) {
+    if (!settings.quiet) {
+        std::fprintf(stderr, "orvel-phaser-render: warning: %s\n", message.c_str());
+    }
+}
+
+void warnAboveDesignRate(const RenderSettings& settings, const std::string& sourceName,
+                         int sampleRate) {
+    if (sampleRate > kHighestDesignRate) {
+        char factor[32];
+        std::snprintf(factor, sizeof factor, "%g",
+                      static_cast<double>(sampleRate) / kHighestDesignRate);
+        warn(settings, sourceName + " runs at " + std::to_string(sampleRate) +
+                           " Hz; above 192000 Hz the plug-in keeps its 192000 Hz constants, so "
+                           "the sweep and the filters move up by rate/192000 = " +
+                           factor);
+    }
+}
+
+void warnAboutClipping(const RenderSettings& settings, const Clipping& clipping) {
+    if (clipping.samples > 0) {
+        char peak[64];
+        std::snprintf(peak, sizeof peak, "%.3g, %+.1f dBFS", clipping.peak,
+                      20.0 * std::log10(clipping.peak));
+        warn(settings, "output '" + settings.output + "': " + std::to_string(clipping.samples) +
+                           " samples clipped (peak " + peak + ")");
+    }
+}
+
+// Replacing a file the render is still reading would lose it.
+void refuseOverwritingInputs(const RenderSettings& settings, const AudioSource& source,
+                             const LfoSource& lfo) {
+    if (source.isFile(settings.output)) {
+        throw UsageError("output '" + settings.output + "' is the input file");
+    }
+    if (lfo.isFile(settings.output)) {
+        throw UsageError("output '" + settings.output + "' is the LFO file");
     }
 }
 
@@ -143,6 +184,7 @@ void render(const RenderSettings& settings) {
     const int format = outputFormatFor(settings.output, source->encoding(), source->channels(),
                                        source->sampleRate());
     LfoSource lfo(settings, *source, sourceName);
+    refuseOverwritingInputs(settings, *source, lfo);
 
     OrvelHost::World world;
     const LilvPlugin* plugin = loadPlugin(world, settings.bundle);
@@ -156,17 +198,15 @@ void render(const RenderSettings& settings) {
             plugin, layout, controls, source->sampleRate(), settings.blockLength));
     }
     OutputFile output(settings.output, format, source->channels(), source->sampleRate());
+    warnAboveDesignRate(settings, sourceName, source->sampleRate());
     renderBlocks(*source, lfo, runners, output, settings);
     output.commit();
+    warnAboutClipping(settings, output.clipping());
 }
 
 std::string listControls(const RenderSettings& settings) {
     OrvelHost::World world;
     return controlTable(world.ports(loadPlugin(world, settings.bundle)));
-}
-
-void requestStop() {
-    gStopRequested = 1;
 }
 
 } // namespace OrvelRender

@@ -15,7 +15,4 @@ void render(const RenderSettings& settings);
 // The plug-in's control ports as the bundle declares them, one per line.
 std::string listControls(const RenderSettings& settings);
 
-// Asks a running render to stop at the next block (async-signal-safe).
-void requestStop();
-
 } // namespace OrvelRender

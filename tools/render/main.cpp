@@ -3,8 +3,8 @@
 #include "CommandLine.hpp"
 #include "Render.hpp"
 #include "RenderError.hpp"
+#include "StopSignals.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -40,9 +40,7 @@ int dispatch(const OrvelRender::CommandLine& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A stopped render removes its temporary file on the way out.
-    std::signal(SIGINT, [](int) { OrvelRender::requestStop(); });
-    std::signal(SIGTERM, [](int) { OrvelRender::requestStop(); });
+    OrvelRender::installStopHandlers();
     try {
         return dispatch(OrvelRender::parseCommandLine(argc, argv));
     } catch (const OrvelRender::UsageError& error) {

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: BSL-1.0
+// orvel-phaser-render loses no data: a full disk, a damaged input, a signal
+// in the middle of a render, an output with its own permissions or behind a
+// link, clipped samples and file names at the length limit.
+#include "RenderFixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sndfile.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace RenderTest {
+namespace {
+
+const std::string kPrevious = "the previous render";
+
+std::vector<std::string> withBundle(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kBundle.begin(), kBundle.end());
+    return arguments;
+}
+
+mode_t permissions(const std::string& file) {
+    struct stat info {};
+    EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
+
+bool hasTemporaryFile(const std::string& directory) {
+    for (const std::string& name : directoryEntries(directory)) {
+        if (name.find(".tmp-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A full disk: a small tmpfs mounted for the test (root only), with the
+// previous render on it. The input (noise, so that no encoder can shrink
+// it) lies outside.
+class FullDisk : public RenderFixture, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        std::filesystem::create_directory(path("disk"));
+        if (mount("tmpfs", path("disk").c_str(), "tmpfs", 0, "size=64k") != 0) {
+            GTEST_SKIP() << "cannot mount a small tmpfs (" << std::strerror(errno)
+                         << "); the full-disk case runs as root only";
+        }
+        fMounted = true;
+    }
+    void TearDown() override {
+        if (fMounted) {
+            umount2(path("disk").c_str(), MNT_DETACH);
+        }
+        RenderFixture::TearDown();
+    }
+
+    bool fMounted = false;
+};
+
+TEST_P(FullDisk, FailsWithTheReasonAndLeavesThePreviousOutput) {
+    const std::string output = path("disk/out") + GetParam();
+    writeAudio(path("noise.flac"), testSignal(1, 48000, 350000), SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    writeFile(output, kPrevious);
+    const ProcessResult result = runRenderer(withBundle({path("noise.flac"), output}));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              kPrefix + "cannot write output '" + output + "': No space left on device\n");
+    EXPECT_EQ(directoryEntries(path("disk")),
+              std::vector<std::string>{std::string("out") + GetParam()});
+    EXPECT_EQ(readFile(output), kPrevious);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FullDisk, testing::Values(".flac", ".ogg", ".wav"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param + 1);
+                         });
+
+// A file cut in the middle: the render stops where the reading stopped.
+struct DamageCase {
+    const char* name;
+    std::vector<std::string> arguments; // {cut} is the damaged file
+    const char* role;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedFile : public RenderFixture, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedFile, IsAReadErrorNamingTheFileAndTheFrame) {
+    constexpr int64_t kFrames = 100000;
+    writeAudio(path("in.flac"), testSignal(1, 48000, kFrames), SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    const std::string whole = readFile(path("in.flac"));
+    writeFile(path("cut.flac"), whole.substr(0, whole.size() / 2));
+    writeFile(path("out.wav"), kPrevious);
+    std::vector<std::string> arguments;
+    for (const std::string& argument : GetParam().arguments) {
+        arguments.push_back(argument == "{cut}"            ? path("cut.flac")
+                            : argument.rfind("--", 0) == 0 ? argument
+                                                           : path(argument));
+    }
+    arguments.push_back(path("out.wav"));
+    const ProcessResult result = runRenderer(withBundle(arguments));
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string start = kPrefix + GetParam().role + " '" + path("cut.flac") +
+                              "' is damaged: reading stopped at frame ";
+    ASSERT_EQ(result.err.rfind(start, 0), 0u) << result.err;
+    const int64_t stopped = std::stoll(result.err.substr(start.size()));
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, kFrames);
+    EXPECT_NE(result.err.find(" of 100000"), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(path("out.wav")), kPrevious);
+    EXPECT_FALSE(hasTemporaryFile(fDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFile,
+    testing::Values(DamageCase{"Input", {"{cut}"}, "input"},
+                    DamageCase{"LfoFile", {"--lfo", "{cut}", "in.flac"}, "LFO file"}),
+    [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A terminating signal in the middle of a render. The renderer is caught
+// with its temporary file open (stopped, so that it cannot finish first),
+// sent the signal and let go.
+class StoppedBySignal : public RenderFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(StoppedBySignal, RemovesTheTemporaryFileAndEndsWithTheSignalsStatus) {
+    const int signal = GetParam();
+    writeAudio(path("in.wav"), testSignal(1, 48000, 48000 * 30));
+    writeFile(path("out.wav"), kPrevious);
+    RunningRenderer renderer(withBundle({"--block", "8", path("in.wav"), path("out.wav")}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!hasTemporaryFile(fDir) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(hasTemporaryFile(fDir)) << "the render never started writing";
+    ASSERT_EQ(kill(renderer.pid(), SIGSTOP), 0);
+    ASSERT_EQ(kill(renderer.pid(), signal), 0);
+    ASSERT_EQ(kill(renderer.pid(), SIGCONT), 0);
+    const ProcessResult result = renderer.finish();
+    EXPECT_EQ(result.exitCode, 128 + signal) << result.err;
+    EXPECT_EQ(result.err, kPrefix + "interrupted; no output written\n");
+    EXPECT_EQ(directoryEntries(fDir), (std::vector<std::string>{"in.wav", "out.wav"}));
+    EXPECT_EQ(readFile(path("out.wav")), kPrevious);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedBySignal,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGALRM),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+class ExistingOutput : public RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        writeAudio(path("in.wav"), testSignal(1, 48000, 3000));
+    }
+};
+
+TEST_F(ExistingOutput, KeepsItsPermissionBits) {
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        SCOPED_TRACE(mode);
+        writeFile(path("out.wav"), kPrevious);
+        ASSERT_EQ(chmod(path("out.wav").c_str(), mode), 0);
+        const Audio output = renderOk({path("in.wav"), path("out.wav")}, path("out.wav"));
+        EXPECT_EQ(output.frames(), 3000);
+        EXPECT_EQ(permissions(path("out.wav")), mode);
+    }
+}
+
+TEST_F(ExistingOutput, ASymbolicLinkIsFollowedAndItsTargetReplaced) {
+    std::filesystem::create_directory(path("takes"));
+    writeFile(path("takes/take1.wav"), kPrevious);
+    ASSERT_EQ(chmod(path("takes/take1.wav").c_str(), 0604), 0);
+    std::filesystem::create_symlink("takes/take1.wav", path("current.wav"));
+    // A dangling link gets its target, as cp gives it.
+    std::filesystem::create_symlink("takes/take2.wav", path("next.wav"));
+    for (const char* link : {"current.wav", "next.wav"}) {
+        renderOk({path("in.wav"), path(link)}, path(link));
+        EXPECT_TRUE(std::filesystem::is_symlink(path(link))) << link;
+    }
+    EXPECT_EQ(readAudio(path("takes/take1.wav")).frames(), 3000);
+    EXPECT_EQ(readAudio(path("takes/take2.wav")).frames(), 3000);
+    EXPECT_EQ(permissions(path("takes/take1.wav")), 0604u);
+    EXPECT_EQ(directoryEntries(path("takes")),
+              (std::vector<std::string>{"take1.wav", "take2.wav"}));
+}
+
+// As cp: a file the user may not write is refused. Root may write any file,
+// so as root the renderer runs as the user nobody.
+TEST_F(ExistingOutput, AFileTheUserMayNotWriteIsRefused) {
+    writeFile(path("out.wav"), kPrevious);
+    ASSERT_EQ(chmod(path("out.wav").c_str(), 0444), 0);
+    std::vector<std::string> launcher;
+    if (geteuid() == 0) {
+        constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(chmod(fDir.c_str(), 0777), 0);
+        ASSERT_EQ(chown(path("out.wav").c_str(), kNobody, kNobody), 0);
+        launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const ProcessResult result =
+        RunningRenderer(withBundle({path("in.wav"), path("out.wav")}), {}, launcher).finish();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              kPrefix + "cannot write output '" + path("out.wav") + "': Permission denied\n");
+    EXPECT_EQ(readFile(path("out.wav")), kPrevious);
+    EXPECT_EQ(directoryEntries(fDir), (std::vector<std::string>{"in.wav", "out.wav"}));
+}
+
+// Samples beyond full scale: the effect is bypassed, so the output is the
+// input and the count is known.
+struct ClippingCase {
+    const char* name;
+    const char* output;
+    std::vector<std::string> options;
+    std::string warning; // after "warning: output '...': "; empty: none
+    bool integer;        // the encoding clips; a float one keeps every sample
+};
+
+void PrintTo(const ClippingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Clipping : public RenderFixture, public testing::WithParamInterface<ClippingCase> {};
+
+TEST_P(Clipping, AnIntegerOutputWarnsOnceWithTheCountAndThePeak) {
+    const ClippingCase& c = GetParam();
+    Audio input = testSignal(2, 48000, 4000);
+    for (const size_t at : {10, 500, 501, 3000}) {
+        input.samples[at] = 1.5f;
+    }
+    input.samples[7001] = -2.0f;
+    input.samples[7002] = 1.0f; // full scale itself is no clipping
+    writeAudio(path("in.wav"), input);
+    std::vector<std::string> arguments{"--set", "lv2_enabled=0"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {path("in.wav"), path(c.output)});
+    const ProcessResult result = runRenderer(withBundle(arguments));
+    EXPECT_EQ(result.exitCode, 0);
+    std::string warning = c.warning;
+    if (!warning.empty()) {
+        warning = kPrefix + "warning: output '" + path(c.output) + "': " + warning + "\n";
+    }
+    EXPECT_EQ(result.err, warning);
+    const Audio output = readAudio(path(c.output));
+    ASSERT_EQ(output.samples.size(), input.samples.size());
+    // Full scale in 24 bits is 1 - 2^-23 above zero and -1 below.
+    EXPECT_NEAR(output.samples[10], c.integer ? 1.0f : 1.5f, 2e-7f);
+    EXPECT_EQ(output.samples[7001], c.integer ? -1.0f : -2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Clipping,
+    testing::Values(
+        ClippingCase{"Flac24", "out.flac", {}, "5 samples clipped (peak 2, +6.0 dBFS)", true},
+        ClippingCase{"Flac24Quiet", "out.flac", {"--quiet"}, "", true},
+        ClippingCase{"FloatAiff", "out.aiff", {}, "", false}),
+    [](const testing::TestParamInfo<ClippingCase>& info) { return std::string(info.param.name); });
+
+// Output names as long as the file system allows, in ASCII and in two-byte
+// UTF-8 characters (the temporary name must be shortened at a character).
+TEST_F(RenderFixture, AnOutputNameAtTheLengthLimitIsWritten) {
+    writeAudio(path("in.wav"), testSignal(1, 48000, 1000));
+    const long limit = pathconf(fDir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    std::string twoByte;
+    while (static_cast<long>(twoByte.size()) + 2 + 4 <= limit) {
+        twoByte += "\xc3\xa9"; // é
+    }
+    for (const std::string& name :
+         {std::string(static_cast<size_t>(limit) - 4, 'a') + ".wav", twoByte + ".wav"}) {
+        SCOPED_TRACE(name.size());
+        EXPECT_EQ(renderOk({path("in.wav"), path(name)}, path(name)).frames(), 1000);
+        EXPECT_FALSE(hasTemporaryFile(fDir));
+        std::filesystem::remove(path(name));
+    }
+}
+
+} // namespace
+} // namespace RenderTest
