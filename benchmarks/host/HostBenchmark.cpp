@@ -136,9 +136,9 @@ private:
 class Rig {
 public:
     Rig(const Subject& subject, uint32_t blockLength, Controls controls)
-        : fSubject(subject), fInstance(subject.plugin, kSampleRate, blockLength),
-          fControls(subject.ports.size()), fScratch(subject.ports.size()),
-          fAutomation(subject.ports), fAutomated(controls == Controls::Automated) {
+        : fInstance(subject.plugin, kSampleRate, blockLength), fControls(subject.ports.size()),
+          fScratch(subject.ports.size()), fAutomation(subject.ports),
+          fAutomated(controls == Controls::Automated) {
         for (const OrvelHost::PortInfo& port : subject.ports) {
             fControls[port.index] = port.defaultValue;
             fScratch[port.index].assign(std::max<uint32_t>(blockLength, 2048), 0.0f);
@@ -146,34 +146,37 @@ public:
                                  port.kind == OrvelHost::PortKind::ControlOutput;
             fInstance.connect(port.index,
                               control ? &fControls[port.index] : fScratch[port.index].data());
+            if (port.kind == OrvelHost::PortKind::AudioInput) {
+                const bool lfoInput = !fInputs.empty() && subject.isOurs();
+                fInputs.push_back(
+                    {port.index, lfoInput ? signal().lfo.data() : signal().audio.data()});
+            }
         }
         fInstance.activate();
     }
 
     // Audio class: moves the automated controls, connects the inputs to the
-    // block at position and runs it.
+    // block at position and runs it. The same few steps for every plug-in.
     void run(size_t position, uint32_t frames) {
         if (fAutomated) {
             fAutomation.advance(fControls);
         }
-        bool firstInput = true;
-        for (const OrvelHost::PortInfo& port : fSubject.ports) {
-            if (port.kind != OrvelHost::PortKind::AudioInput) {
-                continue;
-            }
-            const bool lfoInput = !firstInput && fSubject.isOurs();
-            const std::vector<float>& source = lfoInput ? signal().lfo : signal().audio;
-            fInstance.connect(port.index, const_cast<float*>(source.data() + position));
-            firstInput = false;
+        for (const Input& input : fInputs) {
+            fInstance.connect(input.port, const_cast<float*>(input.source + position));
         }
         fInstance.run(frames);
     }
 
 private:
-    const Subject& fSubject;
+    struct Input {
+        uint32_t port;
+        const float* source;
+    };
+
     OrvelHost::Instance fInstance;
     std::vector<float> fControls;
     std::vector<std::vector<float>> fScratch;
+    std::vector<Input> fInputs;
     Automation fAutomation;
     bool fAutomated;
 };

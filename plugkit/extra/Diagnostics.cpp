@@ -56,10 +56,9 @@ bool d_isNotZero(double value) noexcept {
     return std::fabs(value) >= std::numeric_limits<double>::epsilon();
 }
 
-bool d_checkPassed(bool ok, const char* condition, const char* file, int line) noexcept {
-    if (!ok)
-        d_printErrorRed("assertion failure: \"%s\" in file %s, line %i", condition, file, line);
-    return ok;
+bool d_checkFailed(const char* condition, const char* file, int line) noexcept {
+    d_printErrorRed("assertion failure: \"%s\" in file %s, line %i", condition, file, line);
+    return false;
 }
 
 } // namespace PlugKit

@@ -13,10 +13,12 @@ void d_printErrorRed(const char* format, ...) noexcept __attribute__((format(pri
 // True when |value| is at least the double epsilon; a NaN counts as zero.
 bool d_isNotZero(double value) noexcept;
 
-// Prints the assertion-failure line for a failed check and returns ok, so
+// Prints the assertion-failure line of a failed check and returns false, so
 // that the caller decides the failure action (carry on, return, or return a
-// neutral value).
-bool d_checkPassed(bool ok, const char* condition, const char* file, int line) noexcept;
+// neutral value). Out of line and cold: checks sit on the audio thread's
+// path, where a passing one must cost no more than its compare and branch.
+[[gnu::cold, gnu::noinline]] bool d_checkFailed(const char* condition, const char* file,
+                                                int line) noexcept;
 
 } // namespace PlugKit
 
@@ -24,4 +26,6 @@ bool d_checkPassed(bool ok, const char* condition, const char* file, int line) n
 //   PLUGKIT_CHECK(x != 0);                          carry on
 //   if (!PLUGKIT_CHECK(fData != nullptr)) return 0; return a neutral value
 #define PLUGKIT_CHECK(condition)                                                                   \
-    ::PlugKit::d_checkPassed(static_cast<bool>(condition), #condition, __FILE__, __LINE__)
+    (__builtin_expect(static_cast<bool>(condition), 1)                                             \
+         ? true                                                                                    \
+         : ::PlugKit::d_checkFailed(#condition, __FILE__, __LINE__))

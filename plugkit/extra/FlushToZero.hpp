@@ -18,10 +18,23 @@ namespace PlugKit {
 // flags and every other mode bit included, so the caller's mode is left as it
 // was. Register access only: no system call, safe on an audio thread. On a
 // processor not listed below the guard does nothing.
+// Most hosts run their audio threads with flush-to-zero already set; then the
+// register is not written on entry, and on exit only when the processing
+// raised status flags that the saved value lacks. A register written on entry
+// differs from the saved value in the flush bits, so the restore is written
+// without reading it again (a read waits for every floating-point operation
+// still in flight).
 class ScopedFlushToZero {
 public:
-    ScopedFlushToZero() noexcept : fSaved(readControl()) { writeControl(fSaved | kFlushBits); }
-    ~ScopedFlushToZero() { writeControl(fSaved); }
+    ScopedFlushToZero() noexcept
+        : fSaved(readControl()), fWritten((fSaved & kFlushBits) != kFlushBits) {
+        if (fWritten)
+            writeControl(fSaved | kFlushBits);
+    }
+    ~ScopedFlushToZero() {
+        if (fWritten || readControl() != fSaved)
+            writeControl(fSaved);
+    }
 
     ScopedFlushToZero(const ScopedFlushToZero&) = delete;
     ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
@@ -64,6 +77,7 @@ private:
 #endif
 
     Control fSaved;
+    bool fWritten;
 };
 
 } // namespace PlugKit

@@ -235,6 +235,10 @@ void PluginExporter::setSampleRate(double sampleRate) noexcept {
     fData->sampleRate = sampleRate;
 }
 
+bool PluginExporter::hasPlugin() const noexcept {
+    return fPlugin != nullptr && fData != nullptr;
+}
+
 uint32_t PluginExporter::getBufferSize() const noexcept {
     return fData != nullptr ? fData->bufferSize : 0;
 }

@@ -55,6 +55,9 @@ public:
     void setBufferSize(uint32_t bufferSize) noexcept;
     void setSampleRate(double sampleRate) noexcept;
 
+    // Whether the plug-in exists; unchecked, for a binding that decides once.
+    bool hasPlugin() const noexcept;
+
     // What PrivateData holds now (0 without a plug-in); for hosts and tests.
     uint32_t getBufferSize() const noexcept;
     double getSampleRate() const noexcept;

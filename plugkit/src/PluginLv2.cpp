@@ -117,6 +117,20 @@ BlockLength negotiateBlockLength(const LV2_Options_Option* options,
     return result;
 }
 
+// What the run cycle needs to know of a parameter, read from the exporter once
+// at instantiation: a plug-in's description does not change after it.
+struct ParameterFacts {
+    bool isOutput;
+    // Shown to hosts as the lv2:enabled port: 1 there means on, while 1 in the
+    // bypass parameter means off.
+    bool isBypass;
+};
+
+// The mapping is its own inverse, so it serves both directions.
+float invertIfBypass(const ParameterFacts& facts, float value) noexcept {
+    return facts.isBypass ? 1.0f - value : value;
+}
+
 // Releases what std::malloc or std::calloc gave.
 struct FreeDeleter {
     void operator()(void* memory) const noexcept { std::free(memory); }
@@ -179,7 +193,7 @@ public:
             return;
         }
         const uint32_t index = port - fInfo.firstParameterPort();
-        if (index < fExporter.getParameterCount())
+        if (index < parameterCount())
             fPortControls[index] = static_cast<float*>(data);
     }
 
@@ -225,36 +239,39 @@ private:
     }
 
     bool allocateParameterArrays() noexcept {
+        fHasPlugin = fExporter.hasPlugin();
         const uint32_t count = fExporter.getParameterCount();
         if (count == 0)
             return true;
         fPortControls.reset(static_cast<float**>(std::calloc(count, sizeof(float*))));
         fLastControlValues.reset(static_cast<float*>(std::calloc(count, sizeof(float))));
-        if (fPortControls == nullptr || fLastControlValues == nullptr)
+        fParameterFacts = allocateZeroed<ParameterFacts>(count);
+        if (fPortControls == nullptr || fLastControlValues == nullptr || fParameterFacts == nullptr)
             return false;
         for (uint32_t i = 0; i < count; ++i) {
             fPortControls[i] = nullptr;
             fLastControlValues[i] = fExporter.getParameterValue(i);
+            fParameterFacts[i] = {fExporter.isParameterOutput(i),
+                                  fExporter.getParameterDesignation(i) ==
+                                      kParameterDesignationBypass};
         }
+        fParameterCount = count;
         return true;
     }
 
-    // On the lv2:enabled port 1 means on; in the bypass parameter 1 means off.
-    // The mapping is its own inverse, so it serves both directions.
-    float invertIfBypass(uint32_t index, float value) const noexcept {
-        if (fExporter.getParameterDesignation(index) == kParameterDesignationBypass)
-            return 1.0f - value;
-        return value;
+    // The count read at instantiation; without a plug-in the exporter's own
+    // answer, 0, so that it reports the missing plug-in on every use.
+    uint32_t parameterCount() const noexcept {
+        return fHasPlugin ? fParameterCount : fExporter.getParameterCount();
     }
 
     void forwardInputParameters() noexcept {
-        const uint32_t count = fExporter.getParameterCount();
+        const uint32_t count = parameterCount();
         for (uint32_t i = 0; i < count; ++i) {
-            if (fPortControls[i] == nullptr)
+            const ParameterFacts& facts = fParameterFacts[i];
+            if (facts.isOutput || fPortControls[i] == nullptr)
                 continue;
-            const float value = invertIfBypass(i, *fPortControls[i]);
-            if (fExporter.isParameterOutput(i))
-                continue;
+            const float value = invertIfBypass(facts, *fPortControls[i]);
             // Written so that a NaN difference counts as unchanged.
             if (!(std::fabs(fLastControlValues[i] - value) >= kControlChangeThreshold))
                 continue;
@@ -296,14 +313,15 @@ private:
     }
 
     void publishOutputParameters() noexcept {
-        const uint32_t count = fExporter.getParameterCount();
+        const uint32_t count = parameterCount();
         for (uint32_t i = 0; i < count; ++i) {
-            if (!fExporter.isParameterOutput(i))
+            const ParameterFacts& facts = fParameterFacts[i];
+            if (!facts.isOutput)
                 continue;
             const float value = fExporter.getParameterValue(i);
             fLastControlValues[i] = value;
             if (fPortControls[i] != nullptr)
-                *fPortControls[i] = invertIfBypass(i, value);
+                *fPortControls[i] = invertIfBypass(facts, value);
         }
     }
 
@@ -340,6 +358,10 @@ private:
     CArray<float*> fPortAudioOuts;      // audioOutputCount entries
     CArray<float*> fPortControls;
     CArray<float> fLastControlValues;
+    CArray<ParameterFacts> fParameterFacts;
+    // Read from the exporter at instantiation, so that run asks it nothing.
+    bool fHasPlugin = false;
+    uint32_t fParameterCount = 0;
     PluginUrids fURIDs;
     const LV2_URID_Map* fUridMap;
     // The product's layout, the same for every instance.
