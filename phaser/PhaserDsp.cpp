@@ -1,55 +1,24 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "PhaserDsp.hpp"
+#include "VectorMath.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <utility>
-
-// The two exponentials per frame run four frames at a time through the C
-// library's vector maths (libmvec), called directly: compilers only turn expf
-// calls into these under -ffast-math, and the smoothers cannot afford that.
-#if defined(__GLIBC__)
-#if defined(__x86_64__) && __GLIBC_PREREQ(2, 35)
-#include <xmmintrin.h>
-#define ORVEL_VECTOR_EXP 1
-using Vector4 = __m128;
-extern "C" Vector4 _ZGVbN4v_expf(Vector4);
-extern "C" Vector4 _ZGVbN4v_exp2f(Vector4);
-namespace {
-constexpr Vector4 (*kVectorExp)(Vector4) = _ZGVbN4v_expf;
-constexpr Vector4 (*kVectorExp2)(Vector4) = _ZGVbN4v_exp2f;
-} // namespace
-#elif defined(__aarch64__) && __GLIBC_PREREQ(2, 39)
-#include <arm_neon.h>
-#define ORVEL_VECTOR_EXP 1
-using Vector4 = float32x4_t;
-extern "C" Vector4 _ZGVnN4v_expf(Vector4);
-extern "C" Vector4 _ZGVnN4v_exp2f(Vector4);
-namespace {
-constexpr Vector4 (*kVectorExp)(Vector4) = _ZGVnN4v_expf;
-constexpr Vector4 (*kVectorExp2)(Vector4) = _ZGVnN4v_exp2f;
-} // namespace
-#endif
-#endif
 
 namespace OrvelPhaserDsp {
 
-const SweepTable& sweepTable() {
-    // A function-local static: the C++ runtime makes the one fill thread-safe,
-    // and after it every call is a plain read.
-    static const SweepTable table = [] {
-        SweepTable entries{};
-        for (int i = 0; i < kSweepTableSize; ++i) {
-            const float x = static_cast<float>(i) * 0.0078125f;
-            const float whole = std::trunc(x);
-            const float fold = x - whole < 0.5f ? x : (whole + 1.0f) - x;
-            entries[i] = 1.0f - 1.0256411f * std::sin(2.6934421f * fold);
-        }
-        return entries;
-    }();
-    return table;
+bool operator==(const DspState& a, const DspState& b) {
+    for (const DspStateField& f : kDspStateFields) {
+        if (a.*f.field != b.*f.field)
+            return false;
+    }
+    return true;
+}
+
+bool operator!=(const DspState& a, const DspState& b) {
+    return !(a == b);
 }
 
 namespace {
@@ -90,43 +59,38 @@ void prepareFactors(Pole pole, Gain loopGain, const float* coefficient, int firs
 template <typename Pole, typename Gain, typename Drive>
 void feedbackRecurrence(FeedbackState& state, Pole pole, Gain loopGain, const float* coefficient,
                         Drive drive, float* chainOut, int frames) {
-    float h = state.highPass;
-    float m1 = state.stage1;
-    float m2 = state.stage2;
-    float m3 = state.stage3;
-    float m4 = state.stage4;
-    float o = state.chainOut;
     // Regrouped so that the loop-carried chains stay short. With
     // b_k = m_{k-1}[n-1] - c[n] m_k[n-1], known before frame n, section k
     // holds m_k[n] = c[n]^(k-1) m1[n] + (its share of the b_k), and the chain
     // output is o[n] = c[n]^4 m1[n] + q[n]: from one frame's o to the next
     // only the feedback into section 1 and that one product remain, and
     // sections 2 to 4 are worked out beside the next frame.
+    FeedbackState s = state;
     LoopFactors f;
     for (int done = 0; done < frames;) {
         const int run = std::min(kLoopFrames, frames - done);
         prepareFactors(pole, loopGain, coefficient, done, run, f);
         for (int i = 0; i < run; ++i) {
             const float c = coefficient[done + i];
-            const float b2 = m1 - c * m2;
-            const float b3 = m2 - c * m3;
-            const float b4 = m3 - c * m4;
+            const float b2 = s.stage1 - c * s.stage2;
+            const float b3 = s.stage2 - c * s.stage3;
+            const float b4 = s.stage3 - c * s.stage4;
             const float p3 = c * b2 + b3;
             const float p4 = c * p3 + b4;
-            const float q = (f.c3[i] * b2 + f.c2[i] * b3) + (c * b4 + m4);
+            const float q = (f.c3[i] * b2 + f.c2[i] * b3) + (c * b4 + s.stage4);
             // The high-pass's rise h[n] - h[n-1] is (a - 1) h[n-1] + o[n-1].
-            const float held = (drive(done + i) - c * m1) + f.riseGain[i] * h;
-            m1 = held + f.gain[i] * o;
-            h = pole[done + i] * h + o;
-            o = f.c4[i] * m1 + q;
-            chainOut[done + i] = o;
-            m2 = c * m1 + b2;
-            m3 = f.c2[i] * m1 + p3;
-            m4 = f.c3[i] * m1 + p4;
+            const float held = (drive(done + i) - c * s.stage1) + f.riseGain[i] * s.highPass;
+            s.stage1 = held + f.gain[i] * s.chainOut;
+            s.highPass = pole[done + i] * s.highPass + s.chainOut;
+            s.chainOut = f.c4[i] * s.stage1 + q;
+            chainOut[done + i] = s.chainOut;
+            s.stage2 = c * s.stage1 + b2;
+            s.stage3 = f.c2[i] * s.stage1 + p3;
+            s.stage4 = f.c3[i] * s.stage1 + p4;
         }
         done += run;
     }
-    state = {h, m1, m2, m3, m4, o};
+    state = s;
 }
 
 } // namespace
@@ -142,6 +106,8 @@ void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* 
 
 namespace {
 
+using OrvelPhaserDsp::DspState;
+using OrvelPhaserDsp::FeedbackState;
 using OrvelPhaserDsp::SweepTable;
 
 constexpr int kChunk = 32;
@@ -149,9 +115,26 @@ constexpr int kHistory = 4;
 constexpr int kScratch = kHistory + kChunk;
 static_assert(kScratch == 36, "four values of history before each chunk of 32");
 
+// The smoothers' time constant of 0.1 s, as its inverse: the pole is
+// exp(-10 / fs).
+constexpr float kSmoothingRate = 10.0f;
+// 2π·33 Hz: the corner of the input DC blocker as an angular frequency.
+constexpr float kDcBlockerOmega = 207.34511f;
+// 2π·440 Hz: the angular frequency of the sweep's reference note.
+constexpr float kOmega440 = 2764.6016f;
+constexpr float kReferenceNote = 69.0f;
+// 2π in single precision: the feedback cut-off in Hz to an angular frequency.
 constexpr float kTwoPi = 6.2831855f;
+// π/200: a mix of 0 to 100 % as an angle of 0 to π/2.
 constexpr float kMixToAngle = 0.015707964f;
+// 1/12: octaves per note.
 constexpr float kOctavePerNote = 0.083333336f;
+// The feedback depth in percent to a fraction.
+constexpr float kPercent = 0.01f;
+// With the colour off the feedback is a tenth as strong.
+constexpr float kColorOffFeedback = 0.1f;
+// The allpass coefficient stays below 1, so that the sections stay stable at
+// low sample rates.
 constexpr float kMaxCoefficient = 0.99f;
 constexpr float kMaxSampleRate = 192000.0f;
 
@@ -162,7 +145,7 @@ constexpr float kLowNoteNoColor = 62.369507f;  // 300 Hz
 constexpr float kHighNoteNoColor = 114.23264f; // 6000 Hz
 
 // One signal of a chunk. The four slots before the frames keep them 16-byte
-// aligned; the value before the chunk is carried in the object's field.
+// aligned; the value before the chunk is carried in the working sets.
 struct Signal {
     alignas(16) float values[kScratch];
 
@@ -170,133 +153,12 @@ struct Signal {
     const float* frames() const { return values + kHistory; }
 };
 
-#if defined(ORVEL_VECTOR_EXP)
-// In place, four frames at a time. The lanes past the last frame lie inside
-// the scratch array; they are computed from 0 and never read.
-template <Vector4 (*kFunction)(Vector4)>
-void applyVector(float* v, int frames) {
-    std::fill(v + frames, v + ((frames + 3) & ~3), 0.0f);
-    for (int i = 0; i < frames; i += 4) {
-        Vector4 lanes;
-        std::memcpy(&lanes, v + i, sizeof lanes);
-        lanes = kFunction(lanes);
-        std::memcpy(v + i, &lanes, sizeof lanes);
-    }
-}
-
-void expFrames(float* v, int frames) {
-    applyVector<kVectorExp>(v, frames);
-}
-
-void exp2Frames(float* v, int frames) {
-    applyVector<kVectorExp2>(v, frames);
-}
-#else
-void expFrames(float* v, int frames) {
-    for (int i = 0; i < frames; ++i)
-        v[i] = std::exp(v[i]);
-}
-
-void exp2Frames(float* v, int frames) {
-    for (int i = 0; i < frames; ++i)
-        v[i] = std::exp2(v[i]);
-}
-#endif
-
-// The exponential of one value, through the same routine as a chunk of
-// frames: the vector and the scalar routines may differ in the last bits.
-float expOf(float x) {
-    float lanes[4] = {x, x, x, x};
-    expFrames(lanes, 4);
-    return lanes[0];
-}
-
 // A signal that holds one value over the whole chunk, read like the array of
 // a signal that moves: the same steps compute the same values from either.
 struct Held {
     float value;
     float operator[](int) const { return value; }
 };
-
-// 128 times the phase, inside the lookup's domain (-1, 128). Other phases are
-// wrapped into one period; a phase that is not finite reads as 0.
-float wrappedIndex(float phase) {
-    if (!std::isfinite(phase))
-        return 0.0f;
-    return (phase - std::floor(phase)) * 128.0f;
-}
-
-// Without short-circuit, so that the test runs as a vector operation.
-bool insideTable(float index) {
-    return (index > -1.0f) & (index < 128.0f);
-}
-
-void sweepLookup(const float* lfo, const SweepTable& table, Signal& sweep, int frames) {
-    float* s = sweep.frames();
-    int inside = 0;
-    for (int i = 0; i < frames; ++i) {
-        s[i] = lfo[i] * 128.0f;
-        inside += insideTable(s[i]);
-    }
-    if (inside != frames) {
-        for (int i = 0; i < frames; ++i) {
-            if (!insideTable(s[i]))
-                s[i] = wrappedIndex(lfo[i]);
-        }
-    }
-    for (int i = 0; i < frames; ++i) {
-        const float index = s[i];
-        const int i0 = static_cast<int>(index);
-        const float whole = static_cast<float>(i0);
-        const int i1 = (i0 + 1) % OrvelPhaserDsp::kSweepTableSize;
-        s[i] = table[i0] * ((whole + 1.0f) - index) + (index - whole) * table[i1];
-    }
-}
-
-// Allpass coefficient 2 pi f / fs - 1 for the note low + (high - low) sweep,
-// limited below 1 so that the sections stay stable at low sample rates.
-template <typename Notes>
-void coefficients(Notes low, Notes high, const Signal& sweep, float omega440, Signal& c,
-                  int frames) {
-    const float* s = sweep.frames();
-    float* v = c.frames();
-    for (int i = 0; i < frames; ++i)
-        v[i] = ((high[i] - low[i]) * s[i] + (low[i] - 69.0f)) * kOctavePerNote;
-    exp2Frames(v, frames);
-    for (int i = 0; i < frames; ++i)
-        v[i] = std::min(omega440 * v[i] - 1.0f, kMaxCoefficient);
-}
-
-void highPassPoles(const Signal& cut, float hpScale, Signal& a, int frames) {
-    const float* f = cut.frames();
-    float* v = a.frames();
-    for (int i = 0; i < frames; ++i)
-        v[i] = -(f[i] * hpScale);
-    expFrames(v, frames);
-}
-
-// The feedback gain times the gain (1 + a) / 2 of the feedback high-pass.
-float loopGainOf(float a, float fb) {
-    return fb * ((1.0f + a) * 0.5f);
-}
-
-struct LoopGain {
-    const float* a;
-    const float* fb;
-    float operator[](int i) const { return loopGainOf(a[i], fb[i]); }
-};
-
-// Equal-power mix of input and chain output, crossfaded with the input by the
-// engage amount.
-template <typename Gain>
-void mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Gain e, float* output,
-               int frames) {
-    const float* w = o.frames();
-    for (int i = 0; i < frames; ++i) {
-        const float x = input[i];
-        output[i] = e[i] * (x * dry[i] + w[i] * wet[i]) + (1.0f - e[i]) * x;
-    }
-}
 
 bool sameBits(float a, float b) {
     uint32_t x;
@@ -322,29 +184,13 @@ float clampSampleRate(float sampleRate) {
     return 1.0f;
 }
 
-// Parameters as read once per call.
-struct CallValues {
-    float dryTarget;
-    float wetTarget;
-    float cutTarget;
-    float depthTarget;
-    float lowTarget;
-    float highTarget;
-    float fbScale;
-    float engageTarget;
-    float hpScale;
-};
-
-// The recursive signals of a chunk, apart from the feedback loop.
-struct Recursions {
-    Signal cut;
-    Signal depth;
-    Signal low;
-    Signal high;
-    Signal fb;
-    Signal dry;
-    Signal wet;
-    Signal e;
+// The five input parameters as one call reads them.
+struct ParameterValues {
+    float bypass;
+    float color;
+    float feedbackDepth;
+    float feedbackHpfCutoff;
+    float mix;
 };
 
 // The signal processor; its fields keep the order of the processor's record.
@@ -356,21 +202,10 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     void compute(int count, const float* const* inputs, float* output);
     float getParameter(uint32_t index) const;
     void setParameter(uint32_t index, float value);
-    std::array<float, 15> getState() const;
+    DspState getState() const;
     OrvelPhaserDsp::DspConstants getConstants() const;
 
-    CallValues callValues() const;
-    bool smoothersAtRest(const CallValues& values) const;
-    void runRecursions(const CallValues& values, Recursions& signals, int frames);
-    void computeChunk(const CallValues& values, const SweepTable& table, const float* input,
-                      const float* lfo, float* output, int frames);
-    void computeMovingChunk(const CallValues& values, const SweepTable& table, const float* input,
-                            const float* lfo, float* output, int frames);
-    void computeSteadyChunk(const CallValues& values, const SweepTable& table, const float* input,
-                            const float* lfo, float* output, int frames);
-    template <typename Pole, typename Gain>
-    void feedbackLoop(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o,
-                      int frames);
+    ParameterValues parameters() const;
     bool stateIsFinite() const;
 
     float smoothPole = 0.0f;
@@ -404,6 +239,357 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     float bypassMeter = 0.0f;
 };
 
+// Written so that NaN and values beyond any integer count as on, like every
+// value whose whole part is not 0.
+bool isColorOn(float color) {
+    return !(color > -1.0f && color < 1.0f);
+}
+
+// The smoothing pole and its complement, the gain of each smoother's target.
+struct SmoothingConstants {
+    float pole;
+    float gain;
+    float depthGain; // the gain with the feedback depth's percent folded in
+
+    static SmoothingConstants setup(float fs) {
+        const float pole = std::exp(-(kSmoothingRate / fs));
+        const float gain = 1.0f - pole;
+        return {pole, gain, gain * kPercent};
+    }
+
+    static SmoothingConstants load(const mydsp& d) {
+        return {d.smoothPole, d.smoothGain, d.depthGain};
+    }
+
+    void store(mydsp& d) const {
+        d.smoothPole = pole;
+        d.smoothGain = gain;
+        d.depthGain = depthGain;
+    }
+};
+
+// The seven parameter smoothers, one-pole low-passes y = p y + (1 - p) target
+// with the 0.1 s time constant: each target carries the factor 1 - p. The
+// feedback gain smooths the smoothed depth once more, scaled by the colour.
+// Every update rounds its product and its sum separately: where a smoother
+// comes to rest depends on it.
+struct Smoothers {
+    struct Targets {
+        float cut;
+        float depth;
+        float low;
+        float high;
+        float fbScale;
+        float dry;
+        float wet;
+    };
+
+    float pole;
+    Targets target;
+    float cut;   // feedback cut-off in Hz
+    float depth; // feedback depth as a fraction
+    float low;   // sweep limits as note numbers
+    float high;
+    float fb;  // feedback gain
+    float dry; // equal-power mix gains
+    float wet;
+
+    void setup(const SmoothingConstants& k, const ParameterValues& p) {
+        float sine = 0.0f;
+        float cosine = 0.0f;
+        sincosf(p.mix * kMixToAngle, &sine, &cosine);
+        const bool colorOn = isColorOn(p.color);
+        pole = k.pole;
+        target = {k.gain * p.feedbackHpfCutoff,
+                  k.depthGain * p.feedbackDepth,
+                  k.gain * (colorOn ? kLowNoteColor : kLowNoteNoColor),
+                  k.gain * (colorOn ? kHighNoteColor : kHighNoteNoColor),
+                  colorOn ? k.gain : k.gain * kColorOffFeedback,
+                  k.gain * cosine,
+                  k.gain * sine};
+    }
+
+    void load(const mydsp& d) {
+        cut = d.cutoffState;
+        depth = d.depthState;
+        low = d.lowNoteState;
+        high = d.highNoteState;
+        fb = d.feedbackGainState;
+        dry = d.dryGainState;
+        wet = d.wetGainState;
+    }
+
+    void store(mydsp& d) const {
+        d.cutoffState = cut;
+        d.depthState = depth;
+        d.lowNoteState = low;
+        d.highNoteState = high;
+        d.feedbackGainState = fb;
+        d.dryGainState = dry;
+        d.wetGainState = wet;
+    }
+
+    void step() {
+        cut = pole * cut + target.cut;
+        depth = pole * depth + target.depth;
+        low = pole * low + target.low;
+        high = pole * high + target.high;
+        fb = pole * fb + target.fbScale * depth;
+        dry = pole * dry + target.dry;
+        wet = pole * wet + target.wet;
+    }
+
+    // With every smoother at rest, each frame has the same values again.
+    bool atRest() const {
+        return ::atRest(pole, cut, target.cut) & ::atRest(pole, depth, target.depth) &
+               ::atRest(pole, fb, target.fbScale * depth) & ::atRest(pole, low, target.low) &
+               ::atRest(pole, high, target.high) & ::atRest(pole, dry, target.dry) &
+               ::atRest(pole, wet, target.wet);
+    }
+};
+
+// The bypass crossfade: the engage amount moves towards 0 while the bypass is
+// on and towards 1 otherwise, with the smoothers' time constant; the meter
+// reports it.
+struct Engage {
+    float pole;
+    float target;
+    float amount;
+
+    void setup(const SmoothingConstants& k, const ParameterValues& p) {
+        pole = k.pole;
+        target = p.bypass > 0.5f ? 0.0f : k.gain;
+    }
+
+    void load(const mydsp& d) { amount = d.engageState; }
+
+    // The meter follows the engage amount.
+    void store(mydsp& d) const {
+        d.engageState = amount;
+        d.bypassMeter = amount;
+    }
+
+    void step() { amount = pole * amount + target; }
+
+    bool atRest() const { return ::atRest(pole, amount, target); }
+};
+
+// The 33 Hz DC blocker on the path into the allpass chain,
+// (1 + pole) / 2 (1 - z^-1) / (1 - pole z^-1), with unity gain at half the
+// sample rate.
+struct DcBlocker {
+    float pole;
+    float b0;
+    float b1;
+    float u; // the recursive part
+
+    static DcBlocker setup(float fs) {
+        const float pole = std::exp(-(kDcBlockerOmega / fs));
+        const float b0 = (pole + 1.0f) * 0.5f;
+        return {pole, b0, -b0, 0.0f};
+    }
+
+    void storeConstants(mydsp& d) const {
+        d.dcPole = pole;
+        d.dcB0 = b0;
+        d.dcB1 = b1;
+    }
+
+    void load(const mydsp& d) { *this = {d.dcPole, d.dcB0, d.dcB1, d.inputDcState}; }
+
+    void store(mydsp& d) const { d.inputDcState = u; }
+
+    float step(float x) {
+        const float last = u;
+        u = pole * u + x;
+        return b0 * u + b1 * last;
+    }
+};
+
+// The feedback gain times the gain (1 + a) / 2 of the feedback high-pass.
+float loopGainOf(float a, float fb) {
+    return fb * ((1.0f + a) * 0.5f);
+}
+
+struct LoopGain {
+    const float* a;
+    const float* fb;
+    float operator[](int i) const { return loopGainOf(a[i], fb[i]); }
+};
+
+// The feedback loop: four allpass sections sharing one coefficient, swept on
+// a pitch scale by the sweep table, and the high-pass (the bass cut) that
+// returns the chain output to section 1; the DC blocker's recursion runs
+// inside it: it is a chain of its own, and there it waits beside the longer
+// one.
+struct FeedbackLoop {
+    FeedbackState state;
+    DcBlocker dc;
+    float hpScale;  // the cut-off in Hz to the angular frequency per frame
+    float omega440; // the reference note's angular frequency per frame
+
+    // The allpass coefficient 2 pi f / fs - 1 for the note low + (high - low)
+    // sweep, limited below 1.
+    template <typename Notes>
+    void coefficients(Notes low, Notes high, const Signal& sweep, Signal& c, int frames) const {
+        const float* s = sweep.frames();
+        float* v = c.frames();
+        for (int i = 0; i < frames; ++i)
+            v[i] = ((high[i] - low[i]) * s[i] + (low[i] - kReferenceNote)) * kOctavePerNote;
+        OrvelPhaserDsp::exp2Frames(v, frames);
+        for (int i = 0; i < frames; ++i)
+            v[i] = std::min(omega440 * v[i] - 1.0f, kMaxCoefficient);
+    }
+
+    void highPassPoles(const Signal& cut, Signal& a, int frames) const {
+        const float* f = cut.frames();
+        float* v = a.frames();
+        for (int i = 0; i < frames; ++i)
+            v[i] = -(f[i] * hpScale);
+        OrvelPhaserDsp::expFrames(v, frames);
+    }
+
+    void load(const mydsp& d) {
+        state = {d.feedbackHpState, d.stage1State, d.stage2State,
+                 d.stage3State,     d.stage4State, d.chainOutState};
+        dc.load(d);
+        hpScale = d.invSampleRate * kTwoPi;
+        omega440 = d.omega440;
+    }
+
+    void store(mydsp& d) const {
+        d.feedbackHpState = state.highPass;
+        d.stage1State = state.stage1;
+        d.stage2State = state.stage2;
+        d.stage3State = state.stage3;
+        d.stage4State = state.stage4;
+        d.chainOutState = state.chainOut;
+        dc.store(d);
+    }
+
+    float heldPole(float cut) const { return OrvelPhaserDsp::expOf(-(cut * hpScale)); }
+
+    template <typename Pole, typename Gain>
+    void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames) {
+        FeedbackState s = state;
+        DcBlocker blocker = dc;
+        OrvelPhaserDsp::feedbackRecurrence(
+            s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
+            o.frames(), frames);
+        state = s;
+        dc = blocker;
+    }
+};
+
+// Equal-power mix of input and chain output, crossfaded with the input by the
+// engage amount.
+template <typename Gain>
+void mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Gain e, float* output,
+               int frames) {
+    const float* w = o.frames();
+    for (int i = 0; i < frames; ++i) {
+        const float x = input[i];
+        output[i] = e[i] * (x * dry[i] + w[i] * wet[i]) + (1.0f - e[i]) * x;
+    }
+}
+
+// The smoothed signals of a chunk that the later steps read.
+struct SmoothedSignals {
+    Signal cut;
+    Signal low;
+    Signal high;
+    Signal fb;
+    Signal dry;
+    Signal wet;
+    Signal e;
+};
+
+// Every block of the signal path, loaded from the processor for one call.
+struct SignalPath {
+    Smoothers smoothers;
+    Engage engage;
+    FeedbackLoop loop;
+
+    void load(const mydsp& d) {
+        const SmoothingConstants smoothing = SmoothingConstants::load(d);
+        const ParameterValues p = d.parameters();
+        smoothers.setup(smoothing, p);
+        smoothers.load(d);
+        engage.setup(smoothing, p);
+        engage.load(d);
+        loop.load(d);
+    }
+
+    void store(mydsp& d) const {
+        smoothers.store(d);
+        engage.store(d);
+        loop.store(d);
+    }
+
+    void computeChunk(const SweepTable& table, const float* input, const float* lfo, float* output,
+                      int frames);
+
+private:
+    void smooth(SmoothedSignals& signals, int frames);
+    void computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
+                            float* output, int frames);
+    void computeSteadyChunk(const SweepTable& table, const float* input, const float* lfo,
+                            float* output, int frames);
+};
+
+// Every smoother and the engage amount in one pass: each is a chain of
+// dependent operations, and interleaving them keeps the chains from adding
+// up.
+void SignalPath::smooth(SmoothedSignals& signals, int frames) {
+    Smoothers s = smoothers;
+    Engage e = engage;
+    for (int i = 0; i < frames; ++i) {
+        s.step();
+        e.step();
+        signals.cut.frames()[i] = s.cut;
+        signals.low.frames()[i] = s.low;
+        signals.high.frames()[i] = s.high;
+        signals.fb.frames()[i] = s.fb;
+        signals.dry.frames()[i] = s.dry;
+        signals.wet.frames()[i] = s.wet;
+        signals.e.frames()[i] = e.amount;
+    }
+    smoothers = s;
+    engage = e;
+}
+
+void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
+                              float* output, int frames) {
+    if (smoothers.atRest() & engage.atRest())
+        computeSteadyChunk(table, input, lfo, output, frames);
+    else
+        computeMovingChunk(table, input, lfo, output, frames);
+}
+
+void SignalPath::computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
+                                    float* output, int frames) {
+    SmoothedSignals r;
+    smooth(r, frames);
+    Signal a, sweep, c, o;
+    loop.highPassPoles(r.cut, a, frames);
+    OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
+    loop.coefficients(r.low.frames(), r.high.frames(), sweep, c, frames);
+    loop.run(input, a.frames(), LoopGain{a.frames(), r.fb.frames()}, c, o, frames);
+    mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
+}
+
+// What depends on the smoothers alone is worked out once for the chunk.
+void SignalPath::computeSteadyChunk(const SweepTable& table, const float* input, const float* lfo,
+                                    float* output, int frames) {
+    const Smoothers& s = smoothers;
+    Signal sweep, c, o;
+    const Held a{loop.heldPole(s.cut)};
+    OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
+    loop.coefficients(Held{s.low}, Held{s.high}, sweep, c, frames);
+    loop.run(input, a, Held{loopGainOf(a.value, s.fb)}, c, o, frames);
+    mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
+}
+
 using Field = float mydsp::*;
 
 constexpr Field kStateFields[] = {
@@ -411,29 +597,23 @@ constexpr Field kStateFields[] = {
     &mydsp::cutoffState,   &mydsp::feedbackHpState, &mydsp::lowNoteState, &mydsp::highNoteState,
     &mydsp::stage1State,   &mydsp::stage2State,     &mydsp::stage3State,  &mydsp::stage4State,
     &mydsp::chainOutState, &mydsp::wetGainState,    &mydsp::engageState};
-static_assert(std::size(kStateFields) ==
-                  std::tuple_size<
-                      decltype(std::declval<const OrvelPhaserDsp::PhaserDsp&>().getState())>::value,
-              "getState lists every state field");
+static_assert(std::size(kStateFields) == std::size(OrvelPhaserDsp::kDspStateFields),
+              "the state record lists every state field");
 
-// Indexed by parameter: the inputs 0 to 4, then the meter.
+// Indexed by parameter: the inputs, then the meter.
 constexpr Field kParameterFields[] = {&mydsp::bypass,        &mydsp::color,
                                       &mydsp::feedbackDepth, &mydsp::feedbackHpfCutoff,
                                       &mydsp::mix,           &mydsp::bypassMeter};
-static_assert(std::size(kParameterFields) == OrvelPhaserDsp::NumActives + 1,
+static_assert(std::size(kParameterFields) == OrvelPhaserDsp::kBypassMeter + 1,
               "one output parameter after the inputs");
 
 void mydsp::init(float sampleRate) {
     static_cast<void>(OrvelPhaserDsp::sweepTable());
     const float fs = clampSampleRate(sampleRate);
-    smoothPole = std::exp(-(10.0f / fs));
-    smoothGain = 1.0f - smoothPole;
-    depthGain = smoothGain * 0.01f;
-    dcPole = std::exp(-(207.34511f / fs));
-    dcB0 = (dcPole + 1.0f) * 0.5f;
-    dcB1 = -dcB0;
+    SmoothingConstants::setup(fs).store(*this);
+    DcBlocker::setup(fs).storeConstants(*this);
     invSampleRate = 1.0f / fs;
-    omega440 = 2764.6016f / fs;
+    omega440 = kOmega440 / fs;
     clear();
 }
 
@@ -451,11 +631,10 @@ void mydsp::setParameter(uint32_t index, float value) {
         this->*kParameterFields[index] = value;
 }
 
-std::array<float, 15> mydsp::getState() const {
-    std::array<float, 15> state{};
-    std::transform(std::begin(kStateFields), std::end(kStateFields), state.begin(),
-                   [this](Field field) { return this->*field; });
-    return state;
+DspState mydsp::getState() const {
+    return {dryGainState,    inputDcState, depthState,    feedbackGainState, cutoffState,
+            feedbackHpState, lowNoteState, highNoteState, stage1State,       stage2State,
+            stage3State,     stage4State,  chainOutState, wetGainState,      engageState};
 }
 
 OrvelPhaserDsp::DspConstants mydsp::getConstants() const {
@@ -467,145 +646,26 @@ bool mydsp::stateIsFinite() const {
                        [this](Field field) { return std::isfinite(this->*field); });
 }
 
-CallValues mydsp::callValues() const {
-    float sine = 0.0f;
-    float cosine = 0.0f;
-    sincosf(mix * kMixToAngle, &sine, &cosine);
-    // Written so that NaN and values beyond any integer count as on, like
-    // every value whose whole part is not 0.
-    const bool colorOn = !(color > -1.0f && color < 1.0f);
-    return {smoothGain * cosine,
-            smoothGain * sine,
-            smoothGain * feedbackHpfCutoff,
-            depthGain * feedbackDepth,
-            smoothGain * (colorOn ? kLowNoteColor : kLowNoteNoColor),
-            smoothGain * (colorOn ? kHighNoteColor : kHighNoteNoColor),
-            colorOn ? smoothGain : smoothGain * 0.1f,
-            bypass > 0.5f ? 0.0f : smoothGain,
-            invSampleRate * kTwoPi};
+ParameterValues mydsp::parameters() const {
+    return {bypass, color, feedbackDepth, feedbackHpfCutoff, mix};
 }
 
 void mydsp::compute(int count, const float* const* inputs, float* output) {
     if (count <= 0)
         return;
-    const CallValues values = callValues();
+    SignalPath path;
+    path.load(*this);
     const SweepTable& table = OrvelPhaserDsp::sweepTable();
     // Counted up to count, never past it: a step beyond could overflow.
     for (int done = 0; done < count;) {
         const int frames = std::min(kChunk, count - done);
-        computeChunk(values, table, inputs[0] + done, inputs[1] + done, output + done, frames);
+        path.computeChunk(table, inputs[0] + done, inputs[1] + done, output + done, frames);
         done += frames;
     }
+    path.store(*this);
     // One non-finite sample would otherwise silence the effect for good.
     if (!stateIsFinite())
         clear();
-}
-
-// Every smoother, in one pass: each is a chain of dependent operations, and
-// interleaving them keeps the chains from adding up. The smoothers round product and sum
-// separately: where they come to rest depends on it.
-void mydsp::runRecursions(const CallValues& values, Recursions& signals, int frames) {
-    const float p = smoothPole;
-    float cut = cutoffState;
-    float depth = depthState;
-    float low = lowNoteState;
-    float high = highNoteState;
-    float fb = feedbackGainState;
-    float dry = dryGainState;
-    float wet = wetGainState;
-    float e = engageState;
-    for (int i = 0; i < frames; ++i) {
-        cut = p * cut + values.cutTarget;
-        depth = p * depth + values.depthTarget;
-        low = p * low + values.lowTarget;
-        high = p * high + values.highTarget;
-        fb = p * fb + values.fbScale * depth;
-        dry = p * dry + values.dryTarget;
-        wet = p * wet + values.wetTarget;
-        e = p * e + values.engageTarget;
-        signals.cut.frames()[i] = cut;
-        signals.depth.frames()[i] = depth;
-        signals.low.frames()[i] = low;
-        signals.high.frames()[i] = high;
-        signals.fb.frames()[i] = fb;
-        signals.dry.frames()[i] = dry;
-        signals.wet.frames()[i] = wet;
-        signals.e.frames()[i] = e;
-    }
-    cutoffState = cut;
-    depthState = depth;
-    lowNoteState = low;
-    highNoteState = high;
-    feedbackGainState = fb;
-    dryGainState = dry;
-    wetGainState = wet;
-    engageState = e;
-}
-
-// The DC blocker's recursion runs inside the feedback recurrence: it is a
-// chain of its own, and there it waits beside the longer one.
-template <typename Pole, typename Gain>
-void mydsp::feedbackLoop(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o,
-                         int frames) {
-    OrvelPhaserDsp::FeedbackState state{feedbackHpState, stage1State, stage2State,
-                                        stage3State,     stage4State, chainOutState};
-    float u = inputDcState;
-    const auto drive = [this, input, &u](int i) {
-        const float last = u;
-        u = dcPole * u + input[i];
-        return dcB0 * u + dcB1 * last;
-    };
-    OrvelPhaserDsp::feedbackRecurrence(state, a, loopGain, c.frames(), drive, o.frames(), frames);
-    inputDcState = u;
-    feedbackHpState = state.highPass;
-    stage1State = state.stage1;
-    stage2State = state.stage2;
-    stage3State = state.stage3;
-    stage4State = state.stage4;
-    chainOutState = state.chainOut;
-}
-
-// The smoothers' states are the values of the frame before the chunk; with
-// every one at rest, each of the chunk's frames has that value again.
-bool mydsp::smoothersAtRest(const CallValues& values) const {
-    const float p = smoothPole;
-    return atRest(p, cutoffState, values.cutTarget) & atRest(p, depthState, values.depthTarget) &
-           atRest(p, feedbackGainState, values.fbScale * depthState) &
-           atRest(p, lowNoteState, values.lowTarget) & atRest(p, highNoteState, values.highTarget) &
-           atRest(p, dryGainState, values.dryTarget) & atRest(p, wetGainState, values.wetTarget) &
-           atRest(p, engageState, values.engageTarget);
-}
-
-void mydsp::computeChunk(const CallValues& values, const SweepTable& table, const float* input,
-                         const float* lfo, float* output, int frames) {
-    if (smoothersAtRest(values))
-        computeSteadyChunk(values, table, input, lfo, output, frames);
-    else
-        computeMovingChunk(values, table, input, lfo, output, frames);
-    bypassMeter = engageState;
-}
-
-void mydsp::computeMovingChunk(const CallValues& values, const SweepTable& table,
-                               const float* input, const float* lfo, float* output, int frames) {
-    Recursions r;
-    runRecursions(values, r, frames);
-    Signal a, sweep, c, o;
-    highPassPoles(r.cut, values.hpScale, a, frames);
-    sweepLookup(lfo, table, sweep, frames);
-    coefficients(r.low.frames(), r.high.frames(), sweep, omega440, c, frames);
-    feedbackLoop(input, a.frames(), LoopGain{a.frames(), r.fb.frames()}, c, o, frames);
-    mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
-}
-
-// What depends on the smoothers alone is worked out once for the chunk.
-void mydsp::computeSteadyChunk(const CallValues& values, const SweepTable& table,
-                               const float* input, const float* lfo, float* output, int frames) {
-    Signal sweep, c, o;
-    const Held a{expOf(-(cutoffState * values.hpScale))};
-    sweepLookup(lfo, table, sweep, frames);
-    coefficients(Held{lowNoteState}, Held{highNoteState}, sweep, omega440, c, frames);
-    feedbackLoop(input, a, Held{loopGainOf(a.value, feedbackGainState)}, c, o, frames);
-    mixOutput(input, o, Held{dryGainState}, Held{wetGainState}, Held{engageState}, output, frames);
 }
 
 mydsp& dspOf(const std::unique_ptr<OrvelPhaserDsp::BasicDsp>& dsp) {
@@ -642,14 +702,14 @@ void PhaserDsp::setParameter(uint32_t index, float value) {
 }
 
 float PhaserDsp::getBypass() const {
-    return dspOf(fDsp).getParameter(0);
+    return dspOf(fDsp).getParameter(kBypass);
 }
 
 float PhaserDsp::getBypassMeter() const {
-    return dspOf(fDsp).getParameter(NumActives);
+    return dspOf(fDsp).getParameter(kBypassMeter);
 }
 
-std::array<float, 15> PhaserDsp::getState() const {
+DspState PhaserDsp::getState() const {
     return dspOf(fDsp).getState();
 }
 

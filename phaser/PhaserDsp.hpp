@@ -3,21 +3,73 @@
 // LFO phase, feedback through a high-pass, equal-power mix and bypass fade.
 #pragma once
 
-#include <array>
+#include "SweepTable.hpp"
+
 #include <cstdint>
 #include <memory>
 
 namespace OrvelPhaserDsp {
 
-// Input parameters 0 to 4; the bypass meter (output) follows at index 5.
-constexpr uint32_t NumActives = 5;
+// The DSP's parameter indices: the inputs, then their count.
+enum ParameterIndex : uint32_t {
+    kBypass,
+    kColor,
+    kFeedbackDepth,
+    kFeedbackHpfCutoff,
+    kMix,
+    NumActives
+};
 
-constexpr int kSweepTableSize = 128;
-using SweepTable = std::array<float, kSweepTableSize>;
+// The one output parameter follows the inputs.
+constexpr uint32_t kBypassMeter = NumActives;
 
-// The process-wide sweep shape, one period over the LFO phase; filled on the
-// first call, from whichever thread, and never written again.
-const SweepTable& sweepTable();
+// The signal state, field for field and in the order of the processor's own
+// fields: the value of each signal at the last frame processed.
+struct DspState {
+    float dryGainState;
+    float inputDcState;
+    float depthState;
+    float feedbackGainState;
+    float cutoffState;
+    float feedbackHpState;
+    float lowNoteState;
+    float highNoteState;
+    float stage1State;
+    float stage2State;
+    float stage3State;
+    float stage4State;
+    float chainOutState;
+    float wetGainState;
+    float engageState;
+};
+
+// Every field of the record with its name, in declaration order.
+struct DspStateField {
+    const char* name;
+    float DspState::*field;
+};
+
+constexpr DspStateField kDspStateFields[] = {{"dryGainState", &DspState::dryGainState},
+                                             {"inputDcState", &DspState::inputDcState},
+                                             {"depthState", &DspState::depthState},
+                                             {"feedbackGainState", &DspState::feedbackGainState},
+                                             {"cutoffState", &DspState::cutoffState},
+                                             {"feedbackHpState", &DspState::feedbackHpState},
+                                             {"lowNoteState", &DspState::lowNoteState},
+                                             {"highNoteState", &DspState::highNoteState},
+                                             {"stage1State", &DspState::stage1State},
+                                             {"stage2State", &DspState::stage2State},
+                                             {"stage3State", &DspState::stage3State},
+                                             {"stage4State", &DspState::stage4State},
+                                             {"chainOutState", &DspState::chainOutState},
+                                             {"wetGainState", &DspState::wetGainState},
+                                             {"engageState", &DspState::engageState}};
+static_assert(sizeof(DspState) == sizeof(kDspStateFields) / sizeof(DspStateField) * sizeof(float),
+              "the field list names every field of the state record");
+
+// Field by field, as floats compare: a NaN field makes the records differ.
+bool operator==(const DspState& a, const DspState& b);
+bool operator!=(const DspState& a, const DspState& b);
 
 // Values derived from the sample rate by init.
 struct DspConstants {
@@ -77,9 +129,9 @@ public:
     float getBypass() const;
     float getBypassMeter() const;
 
-    // The fifteen signal-state fields in declaration order; for tests that
-    // look for non-finite or subnormal state.
-    std::array<float, 15> getState() const;
+    // The signal state, for tests that compare it or look for non-finite or
+    // subnormal values.
+    DspState getState() const;
     DspConstants getConstants() const;
 
 private:

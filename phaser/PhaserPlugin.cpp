@@ -119,7 +119,7 @@ void PhaserPlugin::sampleRateChanged(double newSampleRate) {
     fDsp.init(static_cast<float>(newSampleRate));
 }
 
-std::array<float, 15> PhaserPlugin::getDspState() const {
+OrvelPhaserDsp::DspState PhaserPlugin::getDspState() const {
     return fDsp.getState();
 }
 

@@ -6,7 +6,6 @@
 #include "PhaserDsp.hpp"
 #include "Plugin.hpp"
 
-#include <array>
 #include <cstdint>
 
 class PhaserPlugin : public PlugKit::Plugin {
@@ -40,7 +39,7 @@ public:
     void sampleRateChanged(double newSampleRate) override;
 
     // The DSP's signal state, for tests: cleared state, subnormal values.
-    std::array<float, 15> getDspState() const;
+    OrvelPhaserDsp::DspState getDspState() const;
 
 private:
     // Moves between processing and the settled bypass; true when the block

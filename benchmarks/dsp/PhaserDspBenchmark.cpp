@@ -5,30 +5,22 @@
 // The processing is timed twice: with the parameters held (after the
 // smoothers have settled, as most of a stream is) and with parameters that
 // change on every call, so that the smoothers never settle.
+#include "FlushToZero.hpp"
 #include "PhaserDsp.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace {
 
 constexpr float kSampleRate = 48000.0f;
 constexpr int kSignalFrames = 1 << 16;
 constexpr int kChunk = 32;
-
-// The plug-in runs the DSP with flush-to-zero set; so does the benchmark.
-void flushDenormals() {
-#if defined(__SSE__)
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
-}
 
 struct Signals {
     std::vector<float> audio;
@@ -80,13 +72,16 @@ void processBlocks(benchmark::State& state, OrvelPhaserDsp::PhaserDsp& dsp, Vary
 }
 
 void prepare(benchmark::State& state, OrvelPhaserDsp::PhaserDsp& dsp) {
-    flushDenormals();
     dsp.init(kSampleRate);
-    dsp.setParameter(1, static_cast<float>(state.range(1)));
+    dsp.setParameter(OrvelPhaserDsp::kColor, static_cast<float>(state.range(1)));
 }
+
+// The plug-in runs the DSP with flush-to-zero set; so does each benchmark,
+// through the plug-in's own guard, which restores the mode afterwards.
 
 // Parameters held: the smoothers are first given several seconds to settle.
 void processSteady(benchmark::State& state) {
+    const PlugKit::ScopedFlushToZero flushToZero;
     OrvelPhaserDsp::PhaserDsp dsp;
     prepare(state, dsp);
     const Signals& in = signals();
@@ -98,20 +93,21 @@ void processSteady(benchmark::State& state) {
 
 // Mix, feedback depth and bass cut change on every call, as under automation.
 void processMoving(benchmark::State& state) {
+    const PlugKit::ScopedFlushToZero flushToZero;
     OrvelPhaserDsp::PhaserDsp dsp;
     prepare(state, dsp);
     processBlocks(state, dsp, [&dsp](uint32_t call) {
         const float step = static_cast<float>(call % 64);
-        dsp.setParameter(2, 40.0f + step);
-        dsp.setParameter(3, 300.0f + 4.0f * step);
-        dsp.setParameter(4, 70.0f - 0.5f * step);
+        dsp.setParameter(OrvelPhaserDsp::kFeedbackDepth, 40.0f + step);
+        dsp.setParameter(OrvelPhaserDsp::kFeedbackHpfCutoff, 300.0f + 4.0f * step);
+        dsp.setParameter(OrvelPhaserDsp::kMix, 70.0f - 0.5f * step);
     });
 }
 
 // The recurrence over the same blocks, in the chunks the processing uses, fed
 // with values from the range it sees at 48 kHz.
 void feedbackLoopBlocks(benchmark::State& state) {
-    flushDenormals();
+    const PlugKit::ScopedFlushToZero flushToZero;
     const int block = static_cast<int>(state.range(0));
     const Signals& in = signals();
     std::vector<float> pole(kSignalFrames, 0.937f);

@@ -14,6 +14,9 @@
 
 namespace {
 
+using OrvelPhaserDsp::DspState;
+using OrvelPhaserDsp::DspStateField;
+using OrvelPhaserDsp::kDspStateFields;
 using OrvelPhaserDsp::PhaserDsp;
 using PhaserTest::Parameters;
 using PhaserTest::ReferencePhaser;
@@ -34,11 +37,11 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kTolerance = 3e-5f;
 
 void setParameters(PhaserDsp& dsp, const Parameters& p) {
-    dsp.setParameter(0, p.bypass);
-    dsp.setParameter(1, p.color);
-    dsp.setParameter(2, p.feedbackDepth);
-    dsp.setParameter(3, p.feedbackHpfCutoff);
-    dsp.setParameter(4, p.mix);
+    dsp.setParameter(OrvelPhaserDsp::kBypass, p.bypass);
+    dsp.setParameter(OrvelPhaserDsp::kColor, p.color);
+    dsp.setParameter(OrvelPhaserDsp::kFeedbackDepth, p.feedbackDepth);
+    dsp.setParameter(OrvelPhaserDsp::kFeedbackHpfCutoff, p.feedbackHpfCutoff);
+    dsp.setParameter(OrvelPhaserDsp::kMix, p.mix);
 }
 
 enum class PhaseKind { Ramp, OutOfDomain };
@@ -159,11 +162,11 @@ TEST_P(CompareWithReference, OutputStateAndMeterAgree) {
     // Each field against its own peak, as the output is: the cut-off runs in
     // hundreds of hertz, the gains and the engage amount below 1, and the
     // sections' values can swing far beyond the output's range.
-    const std::array<float, 15> state = dsp.getState();
-    const std::array<float, 15> expectedState = reference.state();
-    for (size_t i = 0; i < state.size(); ++i) {
-        const float fieldTolerance = kTolerance * std::max(1.0f, reference.statePeaks()[i]);
-        EXPECT_NEAR(state[i], expectedState[i], fieldTolerance) << "state field " << i;
+    const DspState state = dsp.getState();
+    const DspState expectedState = reference.state();
+    for (const DspStateField& f : kDspStateFields) {
+        const float fieldTolerance = kTolerance * std::max(1.0f, reference.statePeaks().*f.field);
+        EXPECT_NEAR(state.*f.field, expectedState.*f.field, fieldTolerance) << f.name;
     }
     EXPECT_NEAR(dsp.getBypassMeter(), reference.meter(), kTolerance);
 }
@@ -234,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Held parameters bring every smoother, in single precision, to a value that
 // one more update leaves unchanged; the settled cases above rely on it.
 TEST(PhaserDsp, SmoothersComeToRestWhileParametersAreHeld) {
-    constexpr size_t kSmootherFields[] = {0, 2, 3, 4, 6, 7, 13, 14};
+    constexpr float DspState::*kSmootherFields[] = {
+        &DspState::dryGainState, &DspState::depthState,   &DspState::feedbackGainState,
+        &DspState::cutoffState,  &DspState::lowNoteState, &DspState::highNoteState,
+        &DspState::wetGainState, &DspState::engageState};
     for (const float rate : {48000.0f, 192000.0f}) {
         SCOPED_TRACE(testing::Message() << "rate " << rate);
         const Stream s = makeStream(static_cast<int>(3.0f * rate) + 512, rate, PhaseKind::Ramp);
@@ -244,12 +250,12 @@ TEST(PhaserDsp, SmoothersComeToRestWhileParametersAreHeld) {
         std::vector<float> out(s.audio.size());
         const uint32_t settle = static_cast<uint32_t>(s.audio.size()) - 512;
         dsp.process(s.audio.data(), s.phase.data(), out.data(), settle);
-        const std::array<float, 15> before = dsp.getState();
+        const DspState before = dsp.getState();
         dsp.process(s.audio.data() + settle, s.phase.data() + settle, out.data() + settle, 512);
-        const std::array<float, 15> after = dsp.getState();
-        for (const size_t field : kSmootherFields)
-            EXPECT_EQ(after[field], before[field]) << "state field " << field;
-        EXPECT_NE(after[8], before[8]); // the sections themselves go on moving
+        const DspState after = dsp.getState();
+        for (const auto field : kSmootherFields)
+            EXPECT_EQ(after.*field, before.*field);
+        EXPECT_NE(after.stage1State, before.stage1State); // the sections themselves go on moving
     }
 }
 
@@ -347,8 +353,7 @@ TEST_P(NonFiniteSample, LaterCallsFadeInAsAfterClear) {
     cleared.process(clean.audio.data(), clean.phase.data(), out.data(), kFirstCall);
     cleared.clear();
 
-    const std::array<float, 15> zero{};
-    EXPECT_EQ(hit.getState(), zero);
+    EXPECT_EQ(hit.getState(), DspState{});
     EXPECT_EQ(hit.getBypassMeter(), unhurt.getBypassMeter());
 
     const Stream rest{std::vector<float>(clean.audio.begin() + kFirstCall, clean.audio.end()),
@@ -438,12 +443,12 @@ TEST(PhaserDsp, InitAgainZeroesStateAndKeepsParameters) {
     dsp.process(s.audio.data(), s.phase.data(), out.data(), 1000);
     const float meter = dsp.getBypassMeter();
     dsp.init(48000.0f);
-    EXPECT_EQ(dsp.getState(), (std::array<float, 15>{}));
+    EXPECT_EQ(dsp.getState(), DspState{});
     EXPECT_EQ(dsp.getBypassMeter(), meter);
-    EXPECT_EQ(dsp.getParameter(1), kMoved.color);
-    EXPECT_EQ(dsp.getParameter(2), kMoved.feedbackDepth);
-    EXPECT_EQ(dsp.getParameter(3), kMoved.feedbackHpfCutoff);
-    EXPECT_EQ(dsp.getParameter(4), kMoved.mix);
+    EXPECT_EQ(dsp.getParameter(OrvelPhaserDsp::kColor), kMoved.color);
+    EXPECT_EQ(dsp.getParameter(OrvelPhaserDsp::kFeedbackDepth), kMoved.feedbackDepth);
+    EXPECT_EQ(dsp.getParameter(OrvelPhaserDsp::kFeedbackHpfCutoff), kMoved.feedbackHpfCutoff);
+    EXPECT_EQ(dsp.getParameter(OrvelPhaserDsp::kMix), kMoved.mix);
 }
 
 TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
@@ -461,24 +466,28 @@ TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
 }
 
 TEST(PhaserDsp, ParametersHaveDefaultsAndFixedIndices) {
+    using namespace OrvelPhaserDsp;
+    static_assert(kBypass == 0 && kColor == 1 && kFeedbackDepth == 2 && kFeedbackHpfCutoff == 3 &&
+                      kMix == 4 && NumActives == 5 && kBypassMeter == 5,
+                  "the indices the plug-in's parameter table and its hosts rely on");
     PhaserDsp dsp;
-    const float defaults[] = {0.0f, 1.0f, 75.0f, 500.0f, 50.0f, 0.0f};
-    for (uint32_t i = 0; i < 6; ++i)
+    const float defaults[] = {0.0f, 1.0f, 75.0f, 500.0f, 50.0f, 0.0f}; // by index, meter last
+    for (uint32_t i = kBypass; i <= kBypassMeter; ++i)
         EXPECT_EQ(dsp.getParameter(i), defaults[i]) << i;
-    EXPECT_EQ(dsp.getParameter(6), 0.0f);
+    EXPECT_EQ(dsp.getParameter(kBypassMeter + 1), 0.0f);
     EXPECT_EQ(dsp.getParameter(UINT32_MAX), 0.0f);
 
-    dsp.setParameter(5, 0.3f);
-    dsp.setParameter(7, 0.3f);
-    for (uint32_t i = 0; i < 6; ++i)
+    dsp.setParameter(kBypassMeter, 0.3f);
+    dsp.setParameter(kBypassMeter + 2, 0.3f);
+    for (uint32_t i = kBypass; i <= kBypassMeter; ++i)
         EXPECT_EQ(dsp.getParameter(i), defaults[i]) << i;
 
-    dsp.setParameter(2, 150.0f); // not limited to the published range
-    dsp.setParameter(0, 0.75f);
-    dsp.setParameter(3, kNaN);
-    EXPECT_EQ(dsp.getParameter(2), 150.0f);
+    dsp.setParameter(kFeedbackDepth, 150.0f); // not limited to the published range
+    dsp.setParameter(kBypass, 0.75f);
+    dsp.setParameter(kFeedbackHpfCutoff, kNaN);
+    EXPECT_EQ(dsp.getParameter(kFeedbackDepth), 150.0f);
     EXPECT_EQ(dsp.getBypass(), 0.75f);
-    EXPECT_TRUE(std::isnan(dsp.getParameter(3)));
+    EXPECT_TRUE(std::isnan(dsp.getParameter(kFeedbackHpfCutoff)));
 }
 
 TEST(PhaserDsp, CountZeroTouchesNothing) {
@@ -487,7 +496,7 @@ TEST(PhaserDsp, CountZeroTouchesNothing) {
     const Stream s = makeStream(300, 48000.0f, PhaseKind::Ramp);
     std::vector<float> out(300);
     dsp.process(s.audio.data(), s.phase.data(), out.data(), 300);
-    const std::array<float, 15> state = dsp.getState();
+    const DspState state = dsp.getState();
     const float meter = dsp.getBypassMeter();
     float sentinel[1] = {-3.0f};
     dsp.process(s.audio.data(), s.phase.data(), sentinel, 0);

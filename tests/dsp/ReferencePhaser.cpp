@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace PhaserTest {
 
@@ -23,10 +24,25 @@ ReferencePhaser::ReferencePhaser(float sampleRate) {
     fOmega440 = 2764.6016f / fs;
 }
 
-std::array<float, 15> ReferencePhaser::state() const {
+OrvelPhaserDsp::DspState ReferencePhaser::state() const {
     const Signals& s = fState;
-    return {s.dry, s.u,  s.depth, s.fb, s.cut, s.h,   s.low, s.high,
-            s.m1,  s.m2, s.m3,    s.m4, s.o,   s.wet, s.e};
+    OrvelPhaserDsp::DspState state;
+    state.dryGainState = s.dry;
+    state.inputDcState = s.u;
+    state.depthState = s.depth;
+    state.feedbackGainState = s.fb;
+    state.cutoffState = s.cut;
+    state.feedbackHpState = s.h;
+    state.lowNoteState = s.low;
+    state.highNoteState = s.high;
+    state.stage1State = s.m1;
+    state.stage2State = s.m2;
+    state.stage3State = s.m3;
+    state.stage4State = s.m4;
+    state.chainOutState = s.o;
+    state.wetGainState = s.wet;
+    state.engageState = s.e;
+    return state;
 }
 
 float ReferencePhaser::sweep(float phase) const {
@@ -55,8 +71,12 @@ void ReferencePhaser::process(const float* input, const float* lfo, float* outpu
     fEngageTarget = p.bypass > 0.5f ? 0.0f : fGain;
     for (int n = 0; n < frames; ++n)
         frame(input[n], lfo[n], output + n);
-    const std::array<float, 15> s = state();
-    if (!std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v); }))
+    const OrvelPhaserDsp::DspState s = state();
+    const auto finite = [&s](const OrvelPhaserDsp::DspStateField& f) {
+        return std::isfinite(s.*f.field);
+    };
+    if (!std::all_of(std::begin(OrvelPhaserDsp::kDspStateFields),
+                     std::end(OrvelPhaserDsp::kDspStateFields), finite))
         fState = Signals{};
 }
 
@@ -86,10 +106,10 @@ void ReferencePhaser::frame(float x, float lfo, float* out) {
     s.e = p * last.e + fEngageTarget;
     fMeter = s.e;
     *out = s.e * (x * s.dry + s.o * s.wet) + (1.0f - s.e) * x;
-    const std::array<float, 15> now = state();
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (std::isfinite(now[i]))
-            fStatePeaks[i] = std::max(fStatePeaks[i], std::fabs(now[i]));
+    const OrvelPhaserDsp::DspState now = state();
+    for (const OrvelPhaserDsp::DspStateField& f : OrvelPhaserDsp::kDspStateFields) {
+        if (std::isfinite(now.*f.field))
+            fStatePeaks.*f.field = std::max(fStatePeaks.*f.field, std::fabs(now.*f.field));
     }
 }
 

@@ -3,6 +3,8 @@
 // in the textbook order of every relation, to check the real one against.
 #pragma once
 
+#include "PhaserDsp.hpp"
+
 #include <array>
 
 namespace PhaserTest {
@@ -23,10 +25,10 @@ public:
     // One call of the real processor: parameters are read once, at its start.
     void process(const float* input, const float* lfo, float* output, int frames);
 
-    // Same order as PhaserDsp::getState.
-    std::array<float, 15> state() const;
-    // The largest finite magnitude each state signal has had, same order.
-    const std::array<float, 15>& statePeaks() const { return fStatePeaks; }
+    // The signals as PhaserDsp::getState names them.
+    OrvelPhaserDsp::DspState state() const;
+    // The largest finite magnitude each state signal has had.
+    const OrvelPhaserDsp::DspState& statePeaks() const { return fStatePeaks; }
     float meter() const { return fMeter; }
 
 private:
@@ -45,7 +47,7 @@ private:
     float fInvRate;
     float fOmega440;
     Signals fState{};
-    std::array<float, 15> fStatePeaks{};
+    OrvelPhaserDsp::DspState fStatePeaks{};
     float fMeter = 0.0f;
     // Per-call values.
     float fDryTarget = 0, fWetTarget = 0, fCutTarget = 0, fDepthTarget = 0, fLowTarget = 0,

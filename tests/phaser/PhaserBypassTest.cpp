@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -33,7 +32,7 @@ protected:
 
     void setBypass(float value) {
         fPlugin->setParameterValue(0, value);
-        fReference->setParameter(0, value);
+        fReference->setParameter(OrvelPhaserDsp::kBypass, value);
     }
 
     // One block through both; they must agree sample for sample.
@@ -48,8 +47,7 @@ protected:
     void expectCopiedBlock() {
         fStimulus.nextNoise();
         EXPECT_EQ(PhaserTest::runBlock(*fPlugin, fStimulus), fStimulus.audio());
-        const auto state = fPlugin->getDspState();
-        EXPECT_TRUE(std::all_of(state.begin(), state.end(), [](float v) { return v == 0.0f; }));
+        EXPECT_EQ(fPlugin->getDspState(), OrvelPhaserDsp::DspState{});
     }
 
     // The plug-in's DSP must start from cleared state, as a fresh one does.

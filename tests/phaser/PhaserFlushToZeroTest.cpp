@@ -53,6 +53,13 @@ size_t countSubnormal(const float* values, size_t count) {
     return subnormal;
 }
 
+size_t countSubnormal(const OrvelPhaserDsp::DspState& state) {
+    size_t subnormal = 0;
+    for (const OrvelPhaserDsp::DspStateField& f : OrvelPhaserDsp::kDspStateFields)
+        subnormal += isSubnormal(state.*f.field) ? 1 : 0;
+    return subnormal;
+}
+
 TEST(PhaserFlushToZero, ControlRegisterRestoredAfterRun) {
     if (!kHasFlushMode)
         GTEST_SKIP() << "no flush-to-zero control on this processor";
@@ -76,10 +83,6 @@ TEST(PhaserFlushToZero, ControlRegisterRestoredAfterRun) {
     }
 }
 
-// State index of the input DC blocker's recursion u = pole * u + x, the
-// signal whose last frame these tests steer.
-constexpr size_t kInputDcState = 1;
-
 // The DC blocker state after two frames from cleared state: u1 =
 // fl(pole * x0) + x1. With flushBits, the DSP runs in that mode; without a
 // plug-in, a directly held DSP runs in the test's own mode.
@@ -90,7 +93,7 @@ float dcStateAfter(float x0, float x1, FpControl flushBits) {
     const auto dsp = PhaserTest::createReferenceDsp();
     const FlushMode mode(flushBits);
     dsp->process(input, lfo, output, 2);
-    return dsp->getState()[kInputDcState];
+    return dsp->getState().inputDcState;
 }
 
 float pluginDcStateAfter(float x0, float x1) {
@@ -106,7 +109,7 @@ float pluginDcStateAfter(float x0, float x1) {
     plugin->activate();
     const FlushMode mode(0);
     plugin->run(inputs, outputs, 2);
-    return plugin->getDspState()[kInputDcState];
+    return plugin->getDspState().inputDcState;
 }
 
 // A normal first sample whose product with the DC pole, P, lies in the lowest
@@ -182,13 +185,11 @@ TEST(PhaserFlushToZero, DecayLeavesNoSubnormals) {
     for (int block = 0; block < dcBlocks + silentBlocks; ++block) {
         stimulus.nextConstant(block < dcBlocks ? 1e-30f : 0.0f);
         const std::vector<float> output = PhaserTest::runBlock(*plugin, stimulus);
-        const auto state = plugin->getDspState();
-        pluginSubnormals += countSubnormal(output.data(), output.size()) +
-                            countSubnormal(state.data(), state.size());
+        pluginSubnormals +=
+            countSubnormal(output.data(), output.size()) + countSubnormal(plugin->getDspState());
         const std::vector<float> reference = PhaserTest::processBlock(*unflushed, stimulus, false);
-        const auto referenceState = unflushed->getState();
         unflushedSubnormals += countSubnormal(reference.data(), reference.size()) +
-                               countSubnormal(referenceState.data(), referenceState.size());
+                               countSubnormal(unflushed->getState());
     }
     EXPECT_EQ(pluginSubnormals, 0u);
     EXPECT_GT(unflushedSubnormals, 0u);
