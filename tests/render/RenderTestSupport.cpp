@@ -271,7 +271,10 @@ std::vector<float> referenceRender(const std::vector<float>& input, const std::v
     // DSP parameter index of each port symbol. The enabled port is left out:
     // with the bypass on, the plug-in copies instead of running the DSP.
     const std::map<std::string, uint32_t> parameterOf{
-        {"color", 1}, {"feedback_depth", 2}, {"feedback_hpf_cutoff", 3}, {"mix", 4}};
+        {"color", OrvelPhaserDsp::kColor},
+        {"feedback_depth", OrvelPhaserDsp::kFeedbackDepth},
+        {"feedback_hpf_cutoff", OrvelPhaserDsp::kFeedbackHpfCutoff},
+        {"mix", OrvelPhaserDsp::kMix}};
     OrvelPhaserDsp::PhaserDsp dsp;
     dsp.init(static_cast<float>(sampleRate));
     dsp.clear();

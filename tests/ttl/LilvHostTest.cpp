@@ -201,7 +201,8 @@ std::vector<float> directOutput(const Signals& signals) {
         const float* controls = block < kChangeBlock ? kControls : kChangedControls;
         for (uint32_t i = 0; i < std::size(kControls); ++i) {
             if (controls[i] != last[i])
-                dsp.setParameter(i, i == 0 ? 1.0f - controls[i] : controls[i]);
+                dsp.setParameter(i,
+                                 i == OrvelPhaserDsp::kBypass ? 1.0f - controls[i] : controls[i]);
         }
         last = controls;
         const size_t at = size_t{block} * kBlock;
