@@ -101,7 +101,8 @@ uint32_t PluginExporter::getParameterCount() const noexcept {
     return fData->parameterCount;
 }
 
-const Parameter* PluginExporter::checkedParameter(uint32_t index) const noexcept {
+// Inline: every parameter access passes here, on the audio thread too.
+inline const Parameter* PluginExporter::checkedParameter(uint32_t index) const noexcept {
     if (!PLUGKIT_CHECK(fData != nullptr && index < fData->parameterCount))
         return nullptr;
     return &fData->parameters[index];
