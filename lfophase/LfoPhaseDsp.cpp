@@ -12,12 +12,13 @@ float ControlRange::clamp(float value) const noexcept {
     return std::min(std::max(value, minimum), maximum);
 }
 
-bool songBeat(const SongPosition& position, double& beat) noexcept {
-    if (position.hasBeat) {
+bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept {
+    const PlugKit::TimePosition::Valid& valid = position.valid;
+    if (valid.beat) {
         beat = position.beat;
         return std::isfinite(beat);
     }
-    if (!position.hasBar || !position.hasBarBeat || !position.hasBeatsPerBar)
+    if (!valid.bar || !valid.barBeat || !valid.beatsPerBar)
         return false;
     beat = static_cast<double>(position.bar) * position.beatsPerBar + position.barBeat;
     return std::isfinite(beat);
@@ -73,11 +74,11 @@ void LfoPhaseDsp::startFollowing(const double* beat) noexcept {
     fBeats.restart(start, songSpeed());
 }
 
-void LfoPhaseDsp::follow(const SongPosition& position) noexcept {
+void LfoPhaseDsp::follow(const PlugKit::TimePosition& position) noexcept {
     const Transport before = fTransport;
-    if (position.hasSpeed && std::isfinite(position.speed))
+    if (position.valid.speed && std::isfinite(position.speed))
         fTransport.speed = position.speed;
-    if (position.hasTempo && std::isfinite(position.beatsPerMinute) &&
+    if (position.valid.beatsPerMinute && std::isfinite(position.beatsPerMinute) &&
         position.beatsPerMinute > 0.0)
         fTransport.beatsPerMinute = position.beatsPerMinute;
     else if (!fTransport.hasTempo)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "LfoPhaseMath.hpp"
+#include "TimePosition.hpp"
 
 #include <cstdint>
 
@@ -23,28 +24,11 @@ struct ControlRange {
 constexpr ControlRange kRateRange{0.01f, 20.0f, 0.5f};
 constexpr ControlRange kBeatsRange{0.25f, 64.0f, 4.0f};
 constexpr ControlRange kOffsetRange{0.0f, 1.0f, 0.0f};
-constexpr bool kSyncDefault = true;
-
-// What one position report of the host says; each value counts only when its
-// flag is set. Song positions and bars count from 0.
-struct SongPosition {
-    bool hasSpeed = false;
-    double speed = 0.0; // transport speed: 0 stopped, 1 playing
-    bool hasTempo = false;
-    double beatsPerMinute = 0.0;
-    bool hasBeat = false;
-    double beat = 0.0; // song position in beats
-    bool hasBar = false;
-    int64_t bar = 0;
-    bool hasBarBeat = false;
-    double barBeat = 0.0;
-    bool hasBeatsPerBar = false;
-    double beatsPerBar = 0.0;
-};
+constexpr ControlRange kSyncRange{0.0f, 1.0f, 1.0f}; // on above one half
 
 // The song position in beats a report gives: its beat, else its bar and
 // beat in the bar; false when it gives neither in finite numbers.
-bool songBeat(const SongPosition& position, double& beat) noexcept;
+bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept;
 
 // What the generator knows of the host's transport.
 struct Transport {
@@ -72,7 +56,7 @@ public:
     // A position report of the host, valid at the next frame computed.
     // Non-finite or non-positive tempi and non-finite speeds and positions
     // are ignored. Real-time safe.
-    void follow(const SongPosition& position) noexcept;
+    void follow(const PlugKit::TimePosition& position) noexcept;
 
     // Writes the next frames of the ramp, each in [0, 1). Real-time safe.
     void compute(float* out, uint32_t frames) noexcept;
@@ -86,7 +70,7 @@ private:
 
     double fSampleRate = 48000.0;
     float fRate = kRateRange.defaultValue;
-    bool fSync = kSyncDefault;
+    bool fSync = kSyncRange.defaultValue > 0.5f;
     double fBeatsPerCycle = kBeatsRange.defaultValue;
     double fOffset = kOffsetRange.defaultValue;
     Ramp fCycles; // the free oscillator, counted from activation

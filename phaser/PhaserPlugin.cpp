@@ -19,18 +19,6 @@ constexpr bool isBypassOn(float bypass) noexcept {
     return bypass > 0.5f;
 }
 
-constexpr uint32_t packVersion(uint32_t major, uint32_t minor, uint32_t micro) noexcept {
-    return (major << 16) | (minor << 8) | micro;
-}
-
-// Four characters, the first in the most significant byte.
-constexpr int64_t packId(const char (&code)[5]) noexcept {
-    return (int64_t{static_cast<unsigned char>(code[0])} << 24) |
-           (int64_t{static_cast<unsigned char>(code[1])} << 16) |
-           (int64_t{static_cast<unsigned char>(code[2])} << 8) |
-           int64_t{static_cast<unsigned char>(code[3])};
-}
-
 } // namespace
 
 PhaserPlugin::PhaserPlugin()
@@ -61,12 +49,12 @@ const char* PhaserPlugin::getLicense() const {
 }
 
 uint32_t PhaserPlugin::getVersion() const {
-    return packVersion(PhaserSettings::kVersionMajor, PhaserSettings::kVersionMinor,
-                       PhaserSettings::kVersionMicro);
+    return PlugKit::d_packVersion(PhaserSettings::kVersionMajor, PhaserSettings::kVersionMinor,
+                                  PhaserSettings::kVersionMicro);
 }
 
 int64_t PhaserPlugin::getUniqueId() const {
-    return packId("tqx2");
+    return PlugKit::d_packId("tqx2");
 }
 
 void PhaserPlugin::initParameter(uint32_t index, PlugKit::Parameter& parameter) {

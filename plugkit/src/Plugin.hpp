@@ -153,6 +153,19 @@ private:
     friend class PluginExporter;
 };
 
+// The value getVersion returns for a version major.minor.micro.
+constexpr uint32_t d_packVersion(uint32_t major, uint32_t minor, uint32_t micro) noexcept {
+    return (major << 16) | (minor << 8) | micro;
+}
+
+// A getUniqueId value from four characters, the first in the most significant byte.
+constexpr int64_t d_packId(const char (&code)[5]) noexcept {
+    return (int64_t{static_cast<unsigned char>(code[0])} << 24) |
+           (int64_t{static_cast<unsigned char>(code[1])} << 16) |
+           (int64_t{static_cast<unsigned char>(code[2])} << 8) |
+           int64_t{static_cast<unsigned char>(code[3])};
+}
+
 // Provided by the plug-in: a new instance owned by the caller, or null.
 Plugin* createPlugin();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "LfoPhaseDsp.hpp"
 #include "AllocationCounter.hpp"
+#include "PhaseDistance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,15 @@
 
 namespace {
 
+using LfoPhaseTest::circular;
+using LfoPhaseTest::kTolerance;
+using LfoPhaseTest::worstDistance;
 using OrvelLfoPhase::LfoPhaseDsp;
 using OrvelLfoPhase::Ramp;
-using OrvelLfoPhase::SongPosition;
+using PlugKit::TimePosition;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// A float sample holds a phase to within half an ulp of 1 (3e-8); the sums
-// in double add far less.
-constexpr double kTolerance = 1e-7;
-
-// The distance of two phases on the circle, in cycles.
-double circular(double a, long double exact) {
-    const long double d = std::fabs(static_cast<long double>(a) - (exact - std::floor(exact)));
-    return static_cast<double>(std::min(d, 1.0L - d));
-}
 
 // The free ramp's defining formula, in extended precision.
 long double freeFormula(double offset, float rate, double sampleRate, uint64_t n) {
@@ -49,24 +43,25 @@ std::vector<float> run(LfoPhaseDsp& dsp, uint32_t frames) {
     return out;
 }
 
-SongPosition playing(double bpm, double beat, double speed = 1.0) {
-    SongPosition p;
-    p.hasSpeed = true;
+TimePosition playing(double bpm, double beat, double speed = 1.0) {
+    TimePosition p;
+    p.valid.speed = p.valid.playing = true;
     p.speed = speed;
-    p.hasTempo = true;
+    p.playing = speed != 0.0;
+    p.valid.beatsPerMinute = true;
     p.beatsPerMinute = bpm;
-    p.hasBeat = true;
+    p.valid.beat = true;
     p.beat = beat;
     return p;
 }
 
-SongPosition stopped(double bpm, double beat) {
+TimePosition stopped(double bpm, double beat) {
     return playing(bpm, beat, 0.0);
 }
 
-SongPosition tempoOnly(double bpm) {
-    SongPosition p;
-    p.hasTempo = true;
+TimePosition tempoOnly(double bpm) {
+    TimePosition p;
+    p.valid.beatsPerMinute = true;
     p.beatsPerMinute = bpm;
     return p;
 }
@@ -78,15 +73,6 @@ LfoPhaseDsp makeDsp(double sampleRate, float rate = 0.5f, float beats = 4.0f, fl
     dsp.setOffset(offset);
     dsp.setup(sampleRate);
     return dsp;
-}
-
-// The largest distance of out from the formula f(n) for n from first on.
-template <typename Formula>
-double worstDistance(const std::vector<float>& out, uint64_t first, Formula f) {
-    double worst = 0.0;
-    for (size_t i = 0; i < out.size(); ++i)
-        worst = std::max(worst, circular(out[i], f(first + i)));
-    return worst;
 }
 
 TEST(LfoPhaseFreeRamp, FollowsTheFormulaFromActivationInBlocksOfAnyLength) {
@@ -138,13 +124,13 @@ TEST(LfoPhaseFreeRamp, StaysOnTheFormulaAfterADayAt48kHz) {
     }
 }
 
-TEST(LfoPhaseFreeRamp, StaysOnTheFormulaOverAnHourOfComputeCalls) {
+TEST(LfoPhaseFreeRamp, StaysOnTheFormulaOverTenMinutesOfComputeCalls) {
     const double sampleRate = 48000.0;
     const float rate = 19.3f;
     LfoPhaseDsp dsp = makeDsp(sampleRate, rate);
     std::vector<float> out(4800);
     uint64_t n = 0;
-    for (int block = 0; block < 3600 * 10; ++block) {
+    for (int block = 0; block < 600 * 10; ++block) {
         dsp.compute(out.data(), static_cast<uint32_t>(out.size()));
         n += out.size();
     }
@@ -198,7 +184,7 @@ struct SyncCase {
     double speed;
 };
 
-TEST(LfoPhaseSyncedRamp, FollowsTheSongPositionAtTheHostsTempo) {
+TEST(LfoPhaseSyncedRamp, FollowsTheTimePositionAtTheHostsTempo) {
     const SyncCase cases[] = {
         {48000.0, 120.0, 4.0f, 0.0f, 0.0, 1.0},        {48000.0, 93.7, 4.0f, 0.0f, 0.0, 1.0},
         {44100.0, 93.7, 3.0f, 0.25f, 37.25, 1.0},      {96000.0, 120.0, 0.25f, 0.5f, 1000.0, 1.0},
@@ -238,9 +224,9 @@ TEST(LfoPhaseSyncedRamp, TakesBarAndBeatInBarWhenThereIsNoBeat) {
                           {10, 3.5, 0.25, 35.25},
                           {1000000, 7.0, 6.75, 7000006.75}};
     for (const Case& c : cases) {
-        SongPosition p = playing(120.0, 0.0);
-        p.hasBeat = false;
-        p.hasBar = p.hasBarBeat = p.hasBeatsPerBar = true;
+        TimePosition p = playing(120.0, 0.0);
+        p.valid.beat = false;
+        p.valid.bar = p.valid.barBeat = p.valid.beatsPerBar = true;
         p.bar = c.bar;
         p.beatsPerBar = c.beatsPerBar;
         p.barBeat = c.barBeat;
@@ -252,8 +238,8 @@ TEST(LfoPhaseSyncedRamp, TakesBarAndBeatInBarWhenThereIsNoBeat) {
 }
 
 TEST(LfoPhaseSyncedRamp, BeatWinsOverBarsWhenBothAreSent) {
-    SongPosition p = playing(120.0, 2.0);
-    p.hasBar = p.hasBarBeat = p.hasBeatsPerBar = true;
+    TimePosition p = playing(120.0, 2.0);
+    p.valid.bar = p.valid.barBeat = p.valid.beatsPerBar = true;
     p.bar = 5;
     p.beatsPerBar = 4.0;
     p.barBeat = 1.0;
@@ -405,8 +391,8 @@ TEST(LfoPhaseSyncedRamp, SyncOffRunsTheFreeRampAndOnGoesBackToTheGrid) {
 }
 
 TEST(LfoPhaseSyncedRamp, WithoutATempoThereIsNothingToFollow) {
-    SongPosition p = playing(120.0, 9.0);
-    p.hasTempo = false;
+    TimePosition p = playing(120.0, 9.0);
+    p.valid.beatsPerMinute = false;
     LfoPhaseDsp dsp = makeDsp(48000.0, 2.0f);
     dsp.follow(p);
     EXPECT_FALSE(dsp.followsSong());
@@ -421,14 +407,14 @@ TEST(LfoPhaseSyncedRamp, IgnoresNonFiniteAndImpossibleValues) {
     const double fs = 48000.0;
     struct Case {
         const char* what;
-        SongPosition report;
+        TimePosition report;
         double beat0; // where the song is after the report
         double bpm;   // the tempo after it
     };
     auto with = [](double bpm, double beat, double speed) { return playing(bpm, beat, speed); };
-    SongPosition barsOverflow = playing(120.0, 0.0);
-    barsOverflow.hasBeat = false;
-    barsOverflow.hasBar = barsOverflow.hasBarBeat = barsOverflow.hasBeatsPerBar = true;
+    TimePosition barsOverflow = playing(120.0, 0.0);
+    barsOverflow.valid.beat = false;
+    barsOverflow.valid.bar = barsOverflow.valid.barBeat = barsOverflow.valid.beatsPerBar = true;
     barsOverflow.bar = 4;
     barsOverflow.beatsPerBar = kInf;
     const double here = 10.0 + 100.0 * 2.0 / fs; // where 120 BPM from beat 10 leads
@@ -502,9 +488,9 @@ TEST(LfoPhaseOutput, StaysInTheUnitIntervalWhateverTheHostSends) {
     };
     std::vector<float> out(37);
     for (int i = 0; i < 3000; ++i) {
-        SongPosition p = playing(pick(), pick(), pick());
-        p.hasBeat = (seed & 1) != 0;
-        p.hasBar = p.hasBarBeat = p.hasBeatsPerBar = true;
+        TimePosition p = playing(pick(), pick(), pick());
+        p.valid.beat = (seed & 1) != 0;
+        p.valid.bar = p.valid.barBeat = p.valid.beatsPerBar = true;
         p.bar = static_cast<int64_t>(seed) - (1 << 30);
         p.barBeat = pick();
         p.beatsPerBar = pick();

@@ -3,6 +3,7 @@
 #include "PhaserTestSupport.hpp"
 
 #include "AllocationCounter.hpp"
+#include "PhaserSettings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@ TEST(PhaserPlugin, Metadata) {
     EXPECT_STREQ(plugin->getLabel(), "orvel-phaser-ext");
     EXPECT_STREQ(plugin->getDescription(), "A classic analog phaser effect, external LFO input");
     EXPECT_STREQ(plugin->getMaker(), "Nadrel");
-    EXPECT_STREQ(plugin->getHomePage(), ORVEL_HOME_PAGE);
+    EXPECT_STREQ(plugin->getHomePage(), PhaserSettings::kHomePage);
     EXPECT_NE(std::strlen(plugin->getHomePage()), 0u);
-    EXPECT_STREQ(plugin->getLicense(), ORVEL_LICENSE_URI);
+    EXPECT_STREQ(plugin->getLicense(), PhaserSettings::kLicenseUri);
     const std::string licence = plugin->getLicense();
     const std::string spdxPath = "/licenses/BSL-1.0";
     ASSERT_GT(licence.size(), spdxPath.size());

@@ -17,6 +17,8 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
 
@@ -45,16 +47,28 @@ std::set<std::string> uris(LilvNodes* owned) {
     return texts;
 }
 
+struct ExpectedPort {
+    uint32_t index;
+    const char* symbol;
+    const char* name;
+    const char* kind;      // lv2:AudioPort, lv2:ControlPort or atom:AtomPort
+    const char* direction; // lv2:InputPort or lv2:OutputPort
+    float defaultValue, minimum, maximum;
+    const char* property = nullptr; // a port property it has, if any
+};
+
 // A world that has loaded the build tree's bundle and, for the plug-in
 // classes, the LV2 core specification; nothing installed elsewhere.
 class BundleWorld : public testing::Test {
 protected:
-    BundleWorld() : fWorld(lilv_world_new()) {
+    explicit BundleWorld(const char* bundle = TtlTest::kBundleDirectory,
+                         const char* pluginUri = PhaserSettings::kUri)
+        : fWorld(lilv_world_new()) {
         loadBundle(TtlTest::kLv2CoreBundle);
         lilv_world_load_specifications(fWorld);
         lilv_world_load_plugin_classes(fWorld);
-        loadBundle(TtlTest::kBundleDirectory);
-        const Node uri(lilv_new_uri(fWorld, PhaserSettings::kUri));
+        loadBundle(bundle);
+        const Node uri(lilv_new_uri(fWorld, pluginUri));
         fPlugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(fWorld), uri.get());
     }
     ~BundleWorld() override { lilv_world_free(fWorld); }
@@ -67,9 +81,39 @@ protected:
         lilv_world_load_bundle(fWorld, bundle.get());
     }
 
+    // The plug-in's ports are exactly these, in index order.
+    void expectPorts(const ExpectedPort* ports, size_t count) const;
+
     LilvWorld* fWorld;
     const LilvPlugin* fPlugin;
 };
+
+void BundleWorld::expectPorts(const ExpectedPort* ports, size_t count) const {
+    ASSERT_NE(fPlugin, nullptr);
+    ASSERT_EQ(lilv_plugin_get_num_ports(fPlugin), count);
+    for (const ExpectedPort* expected = ports; expected != ports + count; ++expected) {
+        SCOPED_TRACE(expected->symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_index(fPlugin, expected->index);
+        ASSERT_NE(port, nullptr);
+        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(fPlugin, port)), expected->symbol);
+        const Node name(lilv_port_get_name(fPlugin, port));
+        EXPECT_STREQ(lilv_node_as_string(name.get()), expected->name);
+        EXPECT_TRUE(lilv_port_is_a(fPlugin, port, uri(expected->kind).get()));
+        EXPECT_TRUE(lilv_port_is_a(fPlugin, port, uri(expected->direction).get()));
+        if (std::string(expected->kind) != LV2_CORE__ControlPort)
+            continue;
+        LilvNode* values[3] = {};
+        lilv_port_get_range(fPlugin, port, &values[0], &values[1], &values[2]);
+        const Node defaultValue(values[0]), minimum(values[1]), maximum(values[2]);
+        ASSERT_TRUE(defaultValue && minimum && maximum);
+        EXPECT_EQ(lilv_node_as_float(defaultValue.get()), expected->defaultValue);
+        EXPECT_EQ(lilv_node_as_float(minimum.get()), expected->minimum);
+        EXPECT_EQ(lilv_node_as_float(maximum.get()), expected->maximum);
+        if (expected->property != nullptr) {
+            EXPECT_TRUE(lilv_port_has_property(fPlugin, port, uri(expected->property).get()));
+        }
+    }
+}
 
 TEST_F(BundleWorld, FindsThePhaserWithItsLibraryClassAndFeatures) {
     ASSERT_NE(fPlugin, nullptr);
@@ -88,15 +132,6 @@ TEST_F(BundleWorld, FindsThePhaserWithItsLibraryClassAndFeatures) {
               std::set<std::string>{LV2_OPTIONS__interface});
 }
 
-struct ExpectedPort {
-    uint32_t index;
-    const char* symbol;
-    const char* name;
-    const char* kind;      // lv2:AudioPort or lv2:ControlPort
-    const char* direction; // lv2:InputPort or lv2:OutputPort
-    float defaultValue, minimum, maximum;
-};
-
 constexpr ExpectedPort kPorts[] = {
     {0, "lv2_audio_in_1", "Audio Input 1", LV2_CORE__AudioPort, LV2_CORE__InputPort, 0, 0, 0},
     {1, "lv2_audio_in_2", "Audio Input 2", LV2_CORE__AudioPort, LV2_CORE__InputPort, 0, 0, 0},
@@ -110,31 +145,61 @@ constexpr ExpectedPort kPorts[] = {
 };
 
 TEST_F(BundleWorld, SeesEightPortsWithTheirSymbolsNamesAndRanges) {
-    ASSERT_NE(fPlugin, nullptr);
-    ASSERT_EQ(lilv_plugin_get_num_ports(fPlugin), std::size(kPorts));
-    for (const ExpectedPort& expected : kPorts) {
-        SCOPED_TRACE(expected.symbol);
-        const LilvPort* port = lilv_plugin_get_port_by_index(fPlugin, expected.index);
-        ASSERT_NE(port, nullptr);
-        EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(fPlugin, port)), expected.symbol);
-        const Node name(lilv_port_get_name(fPlugin, port));
-        EXPECT_STREQ(lilv_node_as_string(name.get()), expected.name);
-        EXPECT_TRUE(lilv_port_is_a(fPlugin, port, uri(expected.kind).get()));
-        EXPECT_TRUE(lilv_port_is_a(fPlugin, port, uri(expected.direction).get()));
-        if (std::string(expected.kind) != LV2_CORE__ControlPort)
-            continue;
-        LilvNode* values[3] = {};
-        lilv_port_get_range(fPlugin, port, &values[0], &values[1], &values[2]);
-        const Node defaultValue(values[0]), minimum(values[1]), maximum(values[2]);
-        ASSERT_TRUE(defaultValue && minimum && maximum);
-        EXPECT_EQ(lilv_node_as_float(defaultValue.get()), expected.defaultValue);
-        EXPECT_EQ(lilv_node_as_float(minimum.get()), expected.minimum);
-        EXPECT_EQ(lilv_node_as_float(maximum.get()), expected.maximum);
-    }
+    expectPorts(kPorts, std::size(kPorts));
     const LilvPort* enabled = lilv_plugin_get_port_by_designation(
         fPlugin, uri(LV2_CORE__InputPort).get(), uri(LV2_CORE__enabled).get());
     ASSERT_NE(enabled, nullptr);
     EXPECT_EQ(lilv_port_get_index(fPlugin, enabled), 3u);
+}
+
+// The LFO phase bundle beside the phaser's: an oscillator whose ports are
+// audio through, the ramp, the transport input and its four controls.
+class LfoPhaseWorld : public BundleWorld {
+protected:
+    LfoPhaseWorld() : BundleWorld(TtlTest::kLfoPhaseBundleDirectory, TtlTest::kLfoPhaseUri) {}
+};
+
+TEST_F(LfoPhaseWorld, FindsTheOscillatorWithItsLibraryAndFeatures) {
+    ASSERT_NE(fPlugin, nullptr);
+    const Node name(lilv_plugin_get_name(fPlugin));
+    EXPECT_STREQ(lilv_node_as_string(name.get()), "Orvel LFO phase");
+    const std::string library = lilv_node_as_uri(lilv_plugin_get_library_uri(fPlugin));
+    EXPECT_EQ(library,
+              std::string("file://") + TtlTest::kLfoPhaseBundleDirectory + "/orvel-lfo-phase.so");
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(fPlugin))),
+                 LV2_CORE__OscillatorPlugin);
+    EXPECT_EQ(uris(lilv_plugin_get_required_features(fPlugin)),
+              (std::set<std::string>{LV2_OPTIONS__options, LV2_URID__map}));
+    EXPECT_TRUE(lilv_plugin_verify(fPlugin));
+}
+
+constexpr ExpectedPort kLfoPhasePorts[] = {
+    {0, "lv2_audio_in_1", "Audio Input", LV2_CORE__AudioPort, LV2_CORE__InputPort, 0, 0, 0},
+    {1, "lv2_audio_out_1", "Audio Output", LV2_CORE__AudioPort, LV2_CORE__OutputPort, 0, 0, 0},
+    {2, "lv2_audio_out_2", "LFO Phase", LV2_CORE__AudioPort, LV2_CORE__OutputPort, 0, 0, 0},
+    {3, "lv2_events_in", "Events Input", LV2_ATOM__AtomPort, LV2_CORE__InputPort, 0, 0, 0},
+    {4, "rate", "Rate", LV2_CORE__ControlPort, LV2_CORE__InputPort, 0.5f, 0.01f, 20.0f,
+     LV2_PORT_PROPS__logarithmic},
+    {5, "sync", "Sync to host", LV2_CORE__ControlPort, LV2_CORE__InputPort, 1, 0, 1,
+     LV2_CORE__toggled},
+    {6, "beats", "Beats per cycle", LV2_CORE__ControlPort, LV2_CORE__InputPort, 4, 0.25f, 64,
+     LV2_PORT_PROPS__logarithmic},
+    {7, "offset", "Phase offset", LV2_CORE__ControlPort, LV2_CORE__InputPort, 0, 0, 1},
+};
+
+TEST_F(LfoPhaseWorld, SeesEightPortsWithTheTransportInputAsHostsLookForIt) {
+    expectPorts(kLfoPhasePorts, std::size(kLfoPhasePorts));
+    ASSERT_NE(fPlugin, nullptr);
+    // Hosts pick the port to send time:Position to by its designation and
+    // what it supports.
+    const LilvPort* events = lilv_plugin_get_port_by_designation(
+        fPlugin, uri(LV2_CORE__InputPort).get(), uri(LV2_CORE__control).get());
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(lilv_port_get_index(fPlugin, events), 3u);
+    EXPECT_TRUE(lilv_port_supports_event(fPlugin, events, uri(LV2_TIME__Position).get()));
+    const Node bufferType = uri(LV2_ATOM__bufferType);
+    EXPECT_EQ(uris(lilv_port_get_value(fPlugin, events, bufferType.get())),
+              std::set<std::string>{LV2_ATOM__Sequence});
 }
 
 // The host side of urid:map: URIs numbered from 1 in order of first request.

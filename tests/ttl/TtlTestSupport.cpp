@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace TtlTest {
@@ -20,6 +22,22 @@ std::filesystem::path makeScratchDirectory() {
 }
 
 } // namespace
+
+std::string outputOf(const std::string& command) {
+    struct PipeCloser {
+        void operator()(FILE* pipe) const { pclose(pipe); }
+    };
+    const std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
+    std::string output;
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return output;
+    }
+    char buffer[4096];
+    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        output.append(buffer, read);
+    return output;
+}
 
 ScratchDirectory::ScratchDirectory()
     : fPrevious(std::filesystem::current_path()), fPath(makeScratchDirectory()) {

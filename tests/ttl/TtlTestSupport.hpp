@@ -32,6 +32,10 @@ void writeFile(const std::filesystem::path& path, const std::string& text);
 // The text with every occurrence of from replaced by to.
 std::string replaced(std::string text, const std::string& from, const std::string& to);
 
+// What a shell command writes on standard output; fails the calling test
+// when it cannot be started.
+std::string outputOf(const std::string& command);
+
 // A plug-in library opened with dlopen, and its description generator.
 class GeneratorLibrary {
 public:

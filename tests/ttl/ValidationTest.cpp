@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,22 +36,6 @@ struct Report {
     std::vector<std::string> otherLines;
     std::string summary;
 };
-
-std::string outputOf(const std::string& command) {
-    struct PipeCloser {
-        void operator()(FILE* pipe) const { pclose(pipe); }
-    };
-    const std::unique_ptr<FILE, PipeCloser> pipe(popen(command.c_str(), "r"));
-    std::string output;
-    if (!pipe) {
-        ADD_FAILURE() << "cannot run " << command;
-        return output;
-    }
-    char buffer[4096];
-    for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
-        output.append(buffer, read);
-    return output;
-}
 
 bool startsWith(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
@@ -88,7 +70,7 @@ Report validate(const std::vector<std::string>& files) {
         std::string(TtlTest::kLv2Validate) + " '" + TtlTest::kHostVocabulary + "'";
     for (const std::string& file : files)
         command += " '" + file + "'";
-    return parse(outputOf(command + " 2>&1"));
+    return parse(TtlTest::outputOf(command + " 2>&1"));
 }
 
 // The installed schemas do not make an lv2:Plugin a doap:Project, so the
@@ -110,6 +92,13 @@ TEST(BundleValidation, BuildTreeFilesGetOnlyTheMaintainerDomainFinding) {
     expectOnlyTheMaintainerDomain(
         validate({bundle + "/manifest.ttl", bundle + "/" + TtlTest::kBundleName + ".ttl"}),
         PhaserSettings::kUri);
+}
+
+TEST(BundleValidation, LfoPhaseBuildTreeFilesGetOnlyTheMaintainerDomainFinding) {
+    const std::string bundle = TtlTest::kLfoPhaseBundleDirectory;
+    expectOnlyTheMaintainerDomain(
+        validate({bundle + "/manifest.ttl", bundle + "/orvel-lfo-phase.ttl"}),
+        TtlTest::kLfoPhaseUri);
 }
 
 struct ProbeLibrary {

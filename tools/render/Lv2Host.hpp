@@ -102,6 +102,8 @@ public:
     void activate();
     // Audio class, real-time safe as far as the plug-in's own run is.
     void run(uint32_t frames) { lilv_instance_run(fInstance, frames); }
+    // The map the instance was given, for URIDs the host writes to its ports.
+    UridMap& urids() { return fUrids; }
 
 private:
     UridMap fUrids;
