@@ -49,6 +49,8 @@ struct ReferenceCase {
     double lfoPhase;
     double phaseOffset;
     uint32_t blockLength;
+    double bpm = 0.0; // above 0: the tempo-locked ramp, lfoRate unused
+    double beats = 4.0;
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* os) {
@@ -73,8 +75,10 @@ TEST_P(RendersLikeTheDsp, EveryChannelEqualsThePhaserDrivenDirectly) {
     EXPECT_EQ(output.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     for (int k = 0; k < c.channels; ++k) {
         SCOPED_TRACE("channel " + std::to_string(k));
+        const double start = c.lfoPhase + k * c.phaseOffset;
         const std::vector<float> lfo =
-            ramp(c.lfoPhase + k * c.phaseOffset, c.lfoRate, c.sampleRate, input.frames());
+            c.bpm > 0.0 ? tempoRamp(start, c.bpm, c.beats, c.sampleRate, input.frames())
+                        : ramp(start, c.lfoRate, c.sampleRate, input.frames());
         expectSameSamples(output.channel(k), referenceRender(input.channel(k), lfo, c.sampleRate,
                                                              c.blockLength, c.controls));
     }
@@ -118,6 +122,31 @@ INSTANTIATE_TEST_SUITE_P(
                       0.0,
                       0.0,
                       512},
+        ReferenceCase{"TempoLocked120",
+                      1,
+                      48000,
+                      {"--bpm", "120", "--beats", "0.5"},
+                      {},
+                      0.0,
+                      0.0,
+                      0.0,
+                      512,
+                      120.0,
+                      0.5},
+        // The default of four beats, a start phase and a stereo offset, at a
+        // tempo whose beat is no whole number of frames.
+        ReferenceCase{
+            "TempoLocked93Point7Stereo",
+            2,
+            44100,
+            {"--bpm", "93.7", "--lfo-phase", "0.75", "--phase-offset", "0.25", "--block", "100"},
+            {},
+            0.0,
+            0.75,
+            0.25,
+            100,
+            93.7,
+            4.0},
         ReferenceCase{"ThreeChannelsWrapping",
                       3,
                       96000,
@@ -422,6 +451,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "--demo expects OUTPUT only (see --help)",
                     2},
         FailureCase{"OutputMissing", {"{dir}/in.wav"}, "expected INPUT and OUTPUT (see --help)", 2},
+        FailureCase{"BeatsWithoutBpm",
+                    {"--beats", "2", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--beats needs --bpm",
+                    2},
+        FailureCase{"BpmWithLfoRate",
+                    {"--bpm", "120", "--lfo-rate", "2", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--bpm cannot be combined with --lfo-rate",
+                    2},
+        FailureCase{"BpmWithLfoFile",
+                    {"--bpm", "120", "--lfo", "{dir}/lfo.wav", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--lfo cannot be combined with --bpm",
+                    2},
+        FailureCase{"BpmOfZero",
+                    {"--bpm", "0", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--bpm expects a tempo above 0 BPM, got '0'",
+                    2},
+        FailureCase{"BeatsBelowRange",
+                    {"--bpm", "120", "--beats", "0.2", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--beats expects a number of beats from 0.25 to 64, got '0.2'",
+                    2},
+        FailureCase{"TempoRampAboveHalfTheSampleRate",
+                    {"--bpm", "1e7", "--beats", "0.25", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--bpm and --beats make a ramp of 666667 Hz; the range is 0 to 24000 Hz "
+                    "(half the sample rate of input '{dir}/in.wav')",
+                    2},
         FailureCase{"InputIsAFifo",
                     {"{dir}/fifo.wav", "{dir}/out.wav"},
                     "input '{dir}/fifo.wav' is not a regular file (a pipe or device cannot be "
@@ -564,9 +618,9 @@ TEST_F(RenderFixture, HelpDocumentsEveryOptionWithItsDefault) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("Usage: orvel-phaser-render [options] INPUT OUTPUT\n", 0), 0u);
-    const std::vector<std::string> withDefaults{"--bundle",    "--set",  "--lfo-rate",
-                                                "--lfo-phase", "--lfo",  "--phase-offset",
-                                                "--block",     "--demo", "--quiet"};
+    const std::vector<std::string> withDefaults{
+        "--bundle", "--set",          "--lfo-rate", "--lfo-phase", "--bpm",  "--beats",
+        "--lfo",    "--phase-offset", "--block",    "--demo",      "--quiet"};
     for (const std::string& option : withDefaults) {
         SCOPED_TRACE(option);
         const size_t at = result.out.find(" " + option + " ", result.out.find("\nOptions:\n"));

@@ -265,6 +265,18 @@ std::vector<float> ramp(double start, double rate, double sampleRate, int64_t fr
     return phases;
 }
 
+std::vector<float> tempoRamp(double start, double bpm, double beats, double sampleRate,
+                             int64_t frames) {
+    const double beatsPerFrame = bpm / 60.0 / sampleRate;
+    std::vector<float> phases(static_cast<size_t>(frames));
+    for (int64_t n = 0; n < frames; ++n) {
+        const double phase = start + beatsPerFrame * static_cast<double>(n) / beats;
+        const float wrapped = static_cast<float>(phase - std::floor(phase));
+        phases[static_cast<size_t>(n)] = wrapped < 1.0f ? wrapped : 0.0f;
+    }
+    return phases;
+}
+
 std::vector<float> referenceRender(const std::vector<float>& input, const std::vector<float>& lfo,
                                    int sampleRate, uint32_t blockLength,
                                    const std::map<std::string, float>& controls) {

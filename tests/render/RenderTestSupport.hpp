@@ -75,6 +75,12 @@ std::vector<std::string> directoryEntries(const std::string& directory);
 // in double precision.
 std::vector<float> ramp(double start, double rate, double sampleRate, int64_t frames);
 
+// The tempo-locked ramp of --bpm and --beats, as the LFO phase plug-in makes
+// it synced: frac(start + beat(n) / beats) with beat(n) = bpm / 60 / rate * n,
+// a phase that rounds to 1 being 0.
+std::vector<float> tempoRamp(double start, double bpm, double beats, double sampleRate,
+                             int64_t frames);
+
 // One channel through a PhaserDsp exactly as the plug-in runs it with the
 // effect enabled: created at the rate, cleared on activation, the port values
 // of "controls" (symbol → value) applied before the first block, each block

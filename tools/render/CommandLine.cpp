@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "CommandLine.hpp"
 
+#include "LfoPhaseDsp.hpp"
 #include "RenderError.hpp"
 
 #include <algorithm>
@@ -88,6 +89,26 @@ constexpr OptionSpec kOptions[] = {
      "0 to 1 (default: 0)",
      [](CommandLine& line, const std::string& value) {
          line.settings.lfoPhase = parseInRange("--lfo-phase", value, 0.0, 1.0, kPhaseExpected);
+     }},
+    {"bpm", 0, "BPM",
+     "tempo of a tempo-locked ramp instead of --lfo-rate:\n"
+     "the phase at a frame is the beats elapsed since\n"
+     "the first frame / N (see --beats) + --lfo-phase,\n"
+     "wrapped, as the Orvel LFO phase plug-in makes it\n"
+     "when synced to a playing host (default: off)",
+     [](CommandLine& line, const std::string& value) {
+         line.settings.bpm = parseNumber("--bpm", value, "a tempo above 0 BPM");
+         if (*line.settings.bpm <= 0.0) {
+             throw UsageError("--bpm expects a tempo above 0 BPM, got '" + value + "'");
+         }
+     }},
+    {"beats", 0, "N",
+     "beats per LFO cycle with --bpm, 0.25 to 64\n"
+     "(default: 4, one bar of 4/4)",
+     [](CommandLine& line, const std::string& value) {
+         line.settings.beats =
+             parseInRange("--beats", value, OrvelLfoPhase::kBeatsRange.minimum,
+                          OrvelLfoPhase::kBeatsRange.maximum, "a number of beats from 0.25 to 64");
      }},
     {"lfo", 0, "FILE",
      "read the LFO phase from the first channel of FILE,\n"
@@ -185,6 +206,15 @@ void checkOperands(const CommandLine& line, const std::vector<std::string>& oper
     }
     if (!settings.lfoFile.empty() && (settings.lfoRate || settings.lfoPhase)) {
         throw UsageError("--lfo cannot be combined with --lfo-rate or --lfo-phase");
+    }
+    if (!settings.lfoFile.empty() && settings.bpm) {
+        throw UsageError("--lfo cannot be combined with --bpm");
+    }
+    if (settings.bpm && settings.lfoRate) {
+        throw UsageError("--bpm cannot be combined with --lfo-rate");
+    }
+    if (settings.beats && !settings.bpm) {
+        throw UsageError("--beats needs --bpm");
     }
 }
 

@@ -14,17 +14,26 @@ float wrapPhase(double phase) {
     return static_cast<float>(phase - std::floor(phase));
 }
 
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 // Above half the sample rate the ramp's frames alias: the sweep would run
 // slower, or backwards, instead of faster.
-void checkRate(double rate, int sampleRate, const std::string& sourceName) {
+void checkRate(const RenderSettings& settings, int sampleRate, const std::string& sourceName) {
     const double highest = sampleRate / 2.0;
-    if (rate > highest) {
-        char text[128];
-        std::snprintf(text, sizeof text, "a frequency from 0 to %g Hz (half the sample rate of ",
-                      highest);
-        char got[32];
-        std::snprintf(got, sizeof got, "%g", rate);
-        throw UsageError("--lfo-rate expects " + std::string(text) + sourceName + "), got " + got);
+    const std::string range =
+        "0 to " + number(highest) + " Hz (half the sample rate of " + sourceName + ")";
+    if (!settings.bpm && settings.effectiveLfoRate() > highest) {
+        throw UsageError("--lfo-rate expects a frequency from " + range + ", got " +
+                         number(settings.effectiveLfoRate()));
+    }
+    const double tempoRate = settings.bpm.value_or(0.0) / 60.0 / settings.effectiveBeats();
+    if (tempoRate > highest) {
+        throw UsageError("--bpm and --beats make a ramp of " + number(tempoRate) +
+                         " Hz; the range is " + range);
     }
 }
 
@@ -37,9 +46,13 @@ float rampPhase(double start, double rate, double sampleRate, uint64_t frame) {
 LfoSource::LfoSource(const RenderSettings& settings, const AudioSource& source,
                      const std::string& sourceName)
     : fRate(settings.effectiveLfoRate()), fStart(settings.effectiveLfoPhase()),
-      fOffset(settings.phaseOffset), fSampleRate(source.sampleRate()) {
+      fOffset(settings.phaseOffset), fSampleRate(source.sampleRate()),
+      fTempoLocked(settings.bpm.has_value()), fBeatsPerCycle(settings.effectiveBeats()) {
     if (settings.lfoFile.empty()) {
-        checkRate(fRate, source.sampleRate(), sourceName);
+        checkRate(settings, source.sampleRate(), sourceName);
+        // The transport plays from beat 0 at the first frame at speed 1.
+        fBeats.restart(0.0,
+                       OrvelLfoPhase::beatsPerFrame(settings.bpm.value_or(0.0), 1.0, fSampleRate));
         return;
     }
     const std::string& path = settings.lfoFile;
@@ -63,12 +76,21 @@ void LfoSource::next(uint32_t frames, const std::vector<float*>& phases) {
         const double shift = static_cast<double>(k) * fOffset;
         float* out = phases[k];
         for (uint32_t n = 0; n < frames; ++n) {
-            out[n] = !fFile      ? rampPhase(fStart + shift, fRate, fSampleRate, fPosition + n)
-                     : shift > 0 ? wrapPhase(fFilePhase[n] + shift)
-                                 : fFilePhase[n];
+            out[n] = phaseAt(n, shift);
         }
     }
     fPosition += frames;
+    fBeats.advance(frames);
+}
+
+float LfoSource::phaseAt(uint32_t n, double shift) const {
+    if (fFile) {
+        return shift > 0 ? wrapPhase(fFilePhase[n] + shift) : fFilePhase[n];
+    }
+    if (fTempoLocked) {
+        return OrvelLfoPhase::syncedPhase(fBeats.valueAt(n), fBeatsPerCycle, fStart + shift);
+    }
+    return rampPhase(fStart + shift, fRate, fSampleRate, fPosition + n);
 }
 
 void LfoSource::readFileBlock(uint32_t frames) {

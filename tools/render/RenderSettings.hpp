@@ -15,6 +15,7 @@ struct ControlSetting {
 };
 
 constexpr double kDefaultLfoRate = 0.5;
+constexpr double kDefaultBeatsPerCycle = 4.0; // one bar of 4/4
 constexpr uint32_t kDefaultBlockLength = 512;
 constexpr uint32_t kMaxBlockLength = 65536;
 
@@ -26,6 +27,8 @@ struct RenderSettings {
     std::vector<ControlSetting> controls;
     std::optional<double> lfoRate;
     std::optional<double> lfoPhase;
+    std::optional<double> bpm;   // set: the tempo-locked ramp instead of --lfo-rate's
+    std::optional<double> beats; // beats per LFO cycle with bpm
     std::string lfoFile;
     double phaseOffset = 0.0;
     uint32_t blockLength = kDefaultBlockLength;
@@ -33,6 +36,7 @@ struct RenderSettings {
 
     double effectiveLfoRate() const { return lfoRate.value_or(kDefaultLfoRate); }
     double effectiveLfoPhase() const { return lfoPhase.value_or(0.0); }
+    double effectiveBeats() const { return beats.value_or(kDefaultBeatsPerCycle); }
 };
 
 } // namespace OrvelRender
