@@ -242,6 +242,24 @@ TEST_F(LfoPhasePlugin, AReportWithoutPositionChangesTheTempoWithoutAJump) {
               kTolerance);
 }
 
+// A report stamped at the block's end, or sent with a run of no frames,
+// belongs to the next block's first frame.
+TEST_F(LfoPhasePlugin, AReportAtTheBlocksEndOrInAnEmptyRunTakesEffectAtTheNextFrame) {
+    fRig->sendPosition(512, position(1.0, 120.0, 10.0));
+    std::vector<float> out = ramp(512, 512);
+    EXPECT_LT(worstDistance(out, 0, [](uint64_t n) { return 0.5L * n / kRate; }), kTolerance);
+    out = ramp(512, 512);
+    const std::vector<Stretch> first = {{0, 10.0, 120.0}};
+    EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(first, 4.0, 0.0, n); }),
+              kTolerance);
+    fRig->sendPosition(0, position(1.0, 120.0, 2.0));
+    fRig->run(0);
+    out = ramp(512, 512);
+    const std::vector<Stretch> second = {{0, 2.0, 120.0}};
+    EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(second, 4.0, 0.0, n); }),
+              kTolerance);
+}
+
 // Each report as a host may send it in any atom number type gives the ramp
 // the same report in doubles gives.
 TEST(LfoPhasePluginAtoms, NumbersOfEveryAtomNumberTypeAreAccepted) {
