@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "PhaserDsp.hpp"
 #include "AllocationCounter.hpp"
+#include "Noise.hpp"
 #include "ReferencePhaser.hpp"
 
 #include <gtest/gtest.h>
@@ -57,10 +58,9 @@ Stream makeStream(int frames, float rate, PhaseKind kind) {
     static const float kOddPhases[] = {1.0f,        -0.5f,   1e9f,  kNaN,   kInf,        -kInf,
                                        -0.0078125f, -0.007f, 1.25f, -3.75f, 0.99999994f, 3e38f};
     Stream s{std::vector<float>(frames), std::vector<float>(frames)};
-    uint32_t seed = 12345;
+    TestSupport::Noise noiseSource;
     for (int n = 0; n < frames; ++n) {
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+        const double noise = noiseSource.next();
         const double t = static_cast<double>(n) / rate;
         s.audio[n] = static_cast<float>(0.3 * noise + 0.5 * std::sin(2.0 * M_PI * 440.0 * t));
         s.phase[n] = static_cast<float>(std::fmod(0.9 * t, 1.0));

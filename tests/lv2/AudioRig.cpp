@@ -2,6 +2,7 @@
 #include "AudioRig.hpp"
 
 #include "AllocationCounter.hpp"
+#include "Noise.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -45,11 +46,9 @@ void AudioRig::runBlock(const float* input, const float* lfo, uint32_t frames,
 
 std::vector<float> noise(size_t frames) {
     std::vector<float> samples(frames);
-    uint32_t state = 0x2545f491u;
-    for (float& sample : samples) {
-        state = state * 1664525u + 1013904223u;
-        sample = static_cast<float>(state >> 8) * 0x1p-24f - 0.5f;
-    }
+    TestSupport::Noise generator(0x2545f491u);
+    for (float& sample : samples)
+        sample = generator.nextFloat();
     return samples;
 }
 

@@ -3,6 +3,8 @@
 // instantiate different instances at the same time, and the description
 // generator may run beside them. Every instance must get its own sample rate,
 // which its output shows, and the generator must write what it writes alone.
+#include "UridMap.hpp"
+
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
@@ -42,34 +44,24 @@ constexpr uint32_t kFrames = 64;
 constexpr uint32_t kFirstControlPort = 3;
 constexpr uint32_t kControlPorts = 6;
 
-// One host per thread: its own URID table, so the map needs no lock.
+// One host per thread: its own URID map, so the map needs no lock.
 class ThreadHost {
 public:
     ThreadHost()
-        : fMap{this, &ThreadHost::map}, fBlockLength(static_cast<int32_t>(kFrames)),
-          fOptions{{LV2_OPTIONS_INSTANCE, 0, map(this, LV2_BUF_SIZE__nominalBlockLength),
-                    sizeof(int32_t), map(this, LV2_ATOM__Int), &fBlockLength},
+        : fBlockLength(static_cast<int32_t>(kFrames)),
+          fOptions{{LV2_OPTIONS_INSTANCE, 0, fMap(LV2_BUF_SIZE__nominalBlockLength),
+                    sizeof(int32_t), fMap(LV2_ATOM__Int), &fBlockLength},
                    {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}},
-          fMapFeature{LV2_URID__map, &fMap}, fOptionsFeature{LV2_OPTIONS__options, fOptions},
-          fFeatures{&fMapFeature, &fOptionsFeature, nullptr} {}
+          fMapFeature{LV2_URID__map, fMap.feature()},
+          fOptionsFeature{LV2_OPTIONS__options, fOptions}, fFeatures{&fMapFeature, &fOptionsFeature,
+                                                                     nullptr} {}
     ThreadHost(const ThreadHost&) = delete;
     ThreadHost& operator=(const ThreadHost&) = delete;
 
     const LV2_Feature* const* features() const { return fFeatures; }
 
 private:
-    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri) {
-        std::vector<std::string>& uris = static_cast<ThreadHost*>(handle)->fUris;
-        for (size_t i = 0; i < uris.size(); ++i) {
-            if (uris[i] == uri)
-                return static_cast<LV2_URID>(i + 1);
-        }
-        uris.emplace_back(uri);
-        return static_cast<LV2_URID>(uris.size());
-    }
-
-    std::vector<std::string> fUris;
-    LV2_URID_Map fMap;
+    TestSupport::UridMap fMap;
     int32_t fBlockLength;
     LV2_Options_Option fOptions[2];
     LV2_Feature fMapFeature;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSL-1.0
 // A small LV2 host for the tests: it loads the built plug-in library with
-// dlopen, maps URIs through a real string table, hands out real option and
+// dlopen, maps URIs through the tests' URID map, hands out real option and
 // feature records, and reads back what the library printed on standard error.
 #pragma once
+
+#include "UridMap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,27 +44,8 @@ const LV2_Descriptor* discover(uint32_t index, Module module = Module::Phaser);
 // The descriptor for index 0; fails the test when there is none.
 const LV2_Descriptor& descriptor(Module module = Module::Phaser);
 
-// string <-> id table; ids start at 1. Records every lookup the plug-in makes,
-// without allocating for URIs it already knows.
-class UridMap {
-public:
-    UridMap();
-    UridMap(const UridMap&) = delete;
-    UridMap& operator=(const UridMap&) = delete;
-
-    LV2_URID map(const char* uri);
-    // The URIs looked up through feature() since the last clearLog.
-    std::vector<std::string> loggedUris() const;
-    void clearLog() { fLog.clear(); }
-    LV2_URID_Map* feature() { return &fFeature; }
-
-private:
-    static LV2_URID mapCallback(LV2_URID_Map_Handle handle, const char* uri);
-
-    std::vector<std::string> fUris;
-    std::vector<LV2_URID> fLog;
-    LV2_URID_Map fFeature;
-};
+// The tests' one URID map (tests/support).
+using TestSupport::UridMap;
 
 // One option as a host states it; value is stored with the type's width.
 struct HostOption {

@@ -4,7 +4,7 @@
 // through the exporter's warnings and, for the sample rate, through the audio.
 #include "AudioRig.hpp"
 #include "Lv2TestHost.hpp"
-#include "ReferencePhaser.hpp"
+#include "PluginDrivenPhaser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +124,8 @@ TEST(SetOptions, SampleRateChangeLeavesTheAudioAsItWas) {
     ASSERT_TRUE(instance.valid());
     AudioRig rig(instance, Placement::Separate, kBlock);
     const OptionList newRate(host.map, {{kSampleRate, kFloat, 44100}});
-    ReferencePhaser expected(48000.0f);
-    ReferencePhaser toldOfTheRate(48000.0f);
+    TestSupport::PluginDrivenPhaser expected(48000.0);
+    TestSupport::PluginDrivenPhaser toldOfTheRate(48000.0);
     std::vector<float> rendered, expectedOutput(input.size()), toldOutput(input.size());
 
     instance.activate();
@@ -135,7 +135,7 @@ TEST(SetOptions, SampleRateChangeLeavesTheAudioAsItWas) {
         const uint32_t at = block * kBlock;
         if (block == kBlocks / 2) {
             EXPECT_TRUE(printsExactly(stderrOf([&] { instance.setOptions(newRate); }), {}));
-            toldOfTheRate.reinitialise(44100.0f);
+            toldOfTheRate.reinitialise(44100.0);
         }
         rig.runBlock(&input[at], &lfo[at], kBlock, rendered);
         expected.run(&input[at], &lfo[at], &expectedOutput[at], kBlock);

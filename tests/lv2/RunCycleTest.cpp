@@ -6,7 +6,7 @@
 // and shows that its audio differs, so each comparison can fail.
 #include "AudioRig.hpp"
 #include "Lv2TestHost.hpp"
-#include "ReferencePhaser.hpp"
+#include "PluginDrivenPhaser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +39,17 @@ constexpr std::array<float, 5> with(std::array<float, 5> values, uint32_t index,
     return values;
 }
 
-constexpr Parameters kDefaults = kDefaultParameters;
-constexpr Parameters kBypassed = with(kDefaults, 0, 1.0f);
+using TestSupport::PhaserParameters;
+
+constexpr PhaserParameters kDefaults = TestSupport::kDefaultPhaserParameters;
+constexpr PhaserParameters kBypassed = with(kDefaults, 0, 1.0f);
 
 struct Segment {
     uint32_t blocks;
     uint32_t frames;
     PortValues ports;
-    Parameters held;   // what the plug-in must process these blocks with
-    Parameters faulty; // what a plausibly wrong binding would hold instead
+    PhaserParameters held;   // what the plug-in must process these blocks with
+    PhaserParameters faulty; // what a plausibly wrong binding would hold instead
     uint8_t connected = kAllConnected;
 };
 
@@ -68,13 +70,13 @@ void PrintTo(const Scenario& scenario, std::ostream* stream) {
 PortValues mixPorts(float mix) {
     return with(kDefaultPorts, kMixIndex, mix);
 }
-Parameters mixHeld(float mix) {
+PhaserParameters mixHeld(float mix) {
     return with(kDefaults, kMixIndex, mix);
 }
 PortValues colourPorts(float colour) {
     return with(kDefaultPorts, 1, colour);
 }
-Parameters colourHeld(float colour) {
+PhaserParameters colourHeld(float colour) {
     return with(kDefaults, 1, colour);
 }
 
@@ -248,8 +250,8 @@ TEST_P(RunCycle, AudioEqualsTheDspWithTheValuesTheBindingMustForward) {
     ControlPorts ports(instance);
     // Beyond the last control port: must be neither stored nor touched.
     float beyondLastPort = 123.0f;
-    ReferencePhaser expected(static_cast<float>(scenario.sampleRate));
-    ReferencePhaser faulty(static_cast<float>(scenario.sampleRate));
+    TestSupport::PluginDrivenPhaser expected(scenario.sampleRate);
+    TestSupport::PluginDrivenPhaser faulty(scenario.sampleRate);
     std::vector<float> rendered, expectedOutput, faultyOutput;
 
     const std::string printed = stderrOf([&] {

@@ -1,33 +1,33 @@
 // SPDX-License-Identifier: BSL-1.0
 // The plug-in's bypass: the DSP fades the effect out, then the plug-in
 // clears the DSP and copies the input until the bypass goes off again. Which
-// blocks the DSP processed is shown by comparing with a DSP driven directly.
+// blocks the DSP processed is shown by comparing with the reference.
 #include "PhaserTestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 
-using OrvelPhaserDsp::PhaserDsp;
-using PhaserTest::kBlockSize;
-using PhaserTest::kSampleRate;
-using PhaserTest::Stimulus;
-
-constexpr double kSettledMeter = 1e-4;
+using PhaserPluginTest::kBlockSize;
+using PhaserPluginTest::kSampleRate;
+using PhaserPluginTest::Stimulus;
+using TestSupport::kBypassSettledMeter;
+using TestSupport::PluginDrivenPhaser;
 
 class PhaserBypass : public testing::Test {
 protected:
     void SetUp() override { start(); }
 
-    // A new plug-in, and a DSP driven alongside it.
+    // A new plug-in, and its reference driven alongside it.
     void start() {
-        fPlugin = PhaserTest::createPhaser();
+        fPlugin = PhaserPluginTest::createPhaser();
         ASSERT_NE(fPlugin, nullptr);
-        fReference = PhaserTest::createReferenceDsp();
+        fReference = std::make_unique<PluginDrivenPhaser>(kSampleRate);
     }
 
     void setBypass(float value) {
@@ -38,21 +38,21 @@ protected:
     // One block through both; they must agree sample for sample.
     std::vector<float> expectProcessedBlock() {
         fStimulus.nextNoise();
-        const std::vector<float> output = PhaserTest::runBlock(*fPlugin, fStimulus);
-        EXPECT_EQ(output, PhaserTest::processBlock(*fReference, fStimulus));
+        const std::vector<float> output = PhaserPluginTest::runBlock(*fPlugin, fStimulus);
+        EXPECT_EQ(output, PhaserPluginTest::runBlock(*fReference, fStimulus));
         return output;
     }
 
     // A copied block leaves the DSP as the settling left it: cleared.
     void expectCopiedBlock() {
         fStimulus.nextNoise();
-        EXPECT_EQ(PhaserTest::runBlock(*fPlugin, fStimulus), fStimulus.audio());
+        EXPECT_EQ(PhaserPluginTest::runBlock(*fPlugin, fStimulus), fStimulus.audio());
         EXPECT_EQ(fPlugin->getDspState(), OrvelPhaserDsp::DspState{});
     }
 
     // The plug-in's DSP must start from cleared state, as a fresh one does.
     void expectFreshStart(int blocks) {
-        fReference = PhaserTest::createReferenceDsp();
+        fReference = std::make_unique<PluginDrivenPhaser>(kSampleRate);
         for (int block = 0; block < blocks; ++block) {
             SCOPED_TRACE(block);
             expectProcessedBlock();
@@ -62,14 +62,14 @@ protected:
     void expectFadeOutThenCopies(float on);
 
     std::unique_ptr<PhaserPlugin> fPlugin;
-    std::unique_ptr<PhaserDsp> fReference;
+    std::unique_ptr<PluginDrivenPhaser> fReference;
     Stimulus fStimulus;
 };
 
 // Blocks until a meter that starts at `meter` and falls by the smoothing pole
 // per frame is below the threshold.
 int blocksUntilSettled(double meter) {
-    const double framesNeeded = std::log(kSettledMeter / meter) / (-10.0 / kSampleRate);
+    const double framesNeeded = std::log(kBypassSettledMeter / meter) / (-10.0 / kSampleRate);
     return static_cast<int>(std::ceil(framesNeeded / kBlockSize));
 }
 
@@ -77,10 +77,11 @@ int blocksUntilSettled(double meter) {
 // effect out, then the plug-in copies.
 void PhaserBypass::expectFadeOutThenCopies(float on) {
     setBypass(on);
-    const double meterAtSwitch = fReference->getBypassMeter();
+    const double meterAtSwitch = fReference->dsp().getBypassMeter();
     int processed = 0;
     std::vector<float> lastProcessed;
-    while (static_cast<double>(fReference->getBypassMeter()) >= kSettledMeter && processed < 1000) {
+    while (static_cast<double>(fReference->dsp().getBypassMeter()) >= kBypassSettledMeter &&
+           processed < 1000) {
         lastProcessed = expectProcessedBlock();
         ++processed;
     }
@@ -180,7 +181,7 @@ TEST_F(PhaserBypass, InPlaceBuffers) {
     for (int block = 0; block < 3; ++block) {
         SCOPED_TRACE(block);
         fStimulus.nextNoise();
-        const std::vector<float> expected = PhaserTest::processBlock(*fReference, fStimulus);
+        const std::vector<float> expected = PhaserPluginTest::runBlock(*fReference, fStimulus);
         std::vector<float> buffer = fStimulus.audio();
         const float* inputs[] = {buffer.data(), fStimulus.inputs()[1]};
         float* outputs[] = {buffer.data()};

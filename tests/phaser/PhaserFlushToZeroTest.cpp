@@ -12,9 +12,9 @@
 
 namespace {
 
-using PhaserTest::kBlockSize;
-using PhaserTest::kSampleRate;
-using PhaserTest::Stimulus;
+using PhaserPluginTest::kBlockSize;
+using PhaserPluginTest::kSampleRate;
+using PhaserPluginTest::Stimulus;
 
 using TestSupport::FpControl;
 using TestSupport::kAnyFlush;
@@ -68,7 +68,7 @@ TEST(PhaserFlushToZero, ControlRegisterRestoredAfterRun) {
     float* outputs[] = {output.data()};
     for (const auto& [name, start] : TestSupport::kStartControls) {
         SCOPED_TRACE(testing::Message() << name << std::hex << ", start 0x" << start);
-        const auto plugin = PhaserTest::createPhaser();
+        const auto plugin = PhaserPluginTest::createPhaser();
         ASSERT_NE(plugin, nullptr);
         plugin->activate();
         stimulus.nextNoise();
@@ -90,7 +90,7 @@ float dcStateAfter(float x0, float x1, FpControl flushBits) {
     const float input[] = {x0, x1};
     const float lfo[] = {0.0f, 0.0f};
     float output[2];
-    const auto dsp = PhaserTest::createReferenceDsp();
+    const auto dsp = PhaserPluginTest::createDsp();
     const FlushMode mode(flushBits);
     dsp->process(input, lfo, output, 2);
     return dsp->getState().inputDcState;
@@ -102,7 +102,7 @@ float pluginDcStateAfter(float x0, float x1) {
     const float* inputs[] = {input, lfo};
     float output[2];
     float* outputs[] = {output};
-    const auto plugin = PhaserTest::createPhaser();
+    const auto plugin = PhaserPluginTest::createPhaser();
     EXPECT_NE(plugin, nullptr);
     if (plugin == nullptr)
         return NAN;
@@ -173,10 +173,10 @@ TEST(PhaserFlushToZero, DecayLeavesNoSubnormals) {
     if (!kHasFlushMode)
         GTEST_SKIP() << "no flush-to-zero control on this processor";
     const FlushMode testMode(0);
-    const auto plugin = PhaserTest::createPhaser();
+    const auto plugin = PhaserPluginTest::createPhaser();
     ASSERT_NE(plugin, nullptr);
     plugin->activate();
-    const auto unflushed = PhaserTest::createReferenceDsp();
+    const auto unflushed = PhaserPluginTest::createDsp();
     Stimulus stimulus;
     const int dcBlocks = static_cast<int>(0.5 * kSampleRate / kBlockSize);
     const int silentBlocks = static_cast<int>(3.0 * kSampleRate / kBlockSize);
@@ -184,10 +184,10 @@ TEST(PhaserFlushToZero, DecayLeavesNoSubnormals) {
     size_t unflushedSubnormals = 0;
     for (int block = 0; block < dcBlocks + silentBlocks; ++block) {
         stimulus.nextConstant(block < dcBlocks ? 1e-30f : 0.0f);
-        const std::vector<float> output = PhaserTest::runBlock(*plugin, stimulus);
+        const std::vector<float> output = PhaserPluginTest::runBlock(*plugin, stimulus);
         pluginSubnormals +=
             countSubnormal(output.data(), output.size()) + countSubnormal(plugin->getDspState());
-        const std::vector<float> reference = PhaserTest::processBlock(*unflushed, stimulus, false);
+        const std::vector<float> reference = PhaserPluginTest::processBlock(*unflushed, stimulus);
         unflushedSubnormals += countSubnormal(reference.data(), reference.size()) +
                                countSubnormal(unflushed->getState());
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using PhaserTest::createPhaser;
+using PhaserPluginTest::createPhaser;
 
 TEST(PhaserPlugin, Metadata) {
     const auto plugin = createPhaser();
@@ -31,7 +31,7 @@ TEST(PhaserPlugin, Metadata) {
     EXPECT_EQ(licence.substr(licence.size() - spdxPath.size()), spdxPath);
     EXPECT_EQ(plugin->getVersion(), 0x000102u);
     EXPECT_EQ(plugin->getUniqueId(), int64_t{0x74717832});
-    EXPECT_EQ(plugin->getSampleRate(), PhaserTest::kSampleRate);
+    EXPECT_EQ(plugin->getSampleRate(), PhaserPluginTest::kSampleRate);
 }
 
 TEST(PhaserPlugin, StartsWithTheTableDefaults) {
@@ -59,7 +59,7 @@ TEST(PhaserPlugin, ValuesPassUnclamped) {
 TEST(PhaserPlugin, ReadPastTheActiveParametersIsRefused) {
     const auto plugin = createPhaser();
     ASSERT_NE(plugin, nullptr);
-    const std::string expectedLine = PhaserTest::indexCheckLine();
+    const std::string expectedLine = PhaserPluginTest::indexCheckLine();
     for (uint32_t index : {5u, 7u}) {
         SCOPED_TRACE(index);
         testing::internal::CaptureStderr();
@@ -72,7 +72,7 @@ TEST(PhaserPlugin, ReadPastTheActiveParametersIsRefused) {
 TEST(PhaserPlugin, WritePastTheActiveParametersChangesNothing) {
     const auto plugin = createPhaser();
     ASSERT_NE(plugin, nullptr);
-    const std::string expectedLine = PhaserTest::indexCheckLine();
+    const std::string expectedLine = PhaserPluginTest::indexCheckLine();
     float before[5];
     for (uint32_t index = 0; index < 5; ++index)
         before[index] = plugin->getParameterValue(index);
@@ -91,38 +91,38 @@ TEST(PhaserPlugin, SampleRateChangeReinitialisesTheDsp) {
     const auto plugin = createPhaser();
     ASSERT_NE(plugin, nullptr);
     plugin->activate();
-    PhaserTest::Stimulus stimulus;
+    PhaserPluginTest::Stimulus stimulus;
     for (int block = 0; block < 8; ++block) {
         stimulus.nextNoise();
-        PhaserTest::runBlock(*plugin, stimulus);
+        PhaserPluginTest::runBlock(*plugin, stimulus);
     }
     plugin->sampleRateChanged(96000.0);
-    const auto reference = PhaserTest::createReferenceDsp(96000.0);
+    TestSupport::PluginDrivenPhaser reference(96000.0);
     for (int block = 0; block < 4; ++block) {
         SCOPED_TRACE(block);
         stimulus.nextNoise();
-        const std::vector<float> output = PhaserTest::runBlock(*plugin, stimulus);
-        EXPECT_EQ(output, PhaserTest::processBlock(*reference, stimulus));
+        const std::vector<float> output = PhaserPluginTest::runBlock(*plugin, stimulus);
+        EXPECT_EQ(output, PhaserPluginTest::runBlock(reference, stimulus));
     }
 }
 
 TEST(PhaserPlugin, RealTimeOperationsAllocateNothing) {
     const auto plugin = createPhaser();
     ASSERT_NE(plugin, nullptr);
-    PhaserTest::Stimulus stimulus;
+    PhaserPluginTest::Stimulus stimulus;
     stimulus.nextNoise();
-    std::vector<float> output(PhaserTest::kBlockSize);
+    std::vector<float> output(PhaserPluginTest::kBlockSize);
     float* outputs[] = {output.data()};
     size_t allocations = 0;
     size_t releases = 0;
     {
         const TestSupport::AllocationCounter counter;
         plugin->activate();
-        plugin->run(stimulus.inputs(), outputs, PhaserTest::kBlockSize); // processed
+        plugin->run(stimulus.inputs(), outputs, PhaserPluginTest::kBlockSize); // processed
         plugin->setParameterValue(0, 1.0f);
         static_cast<void>(plugin->getParameterValue(0));
         plugin->activate();
-        plugin->run(stimulus.inputs(), outputs, PhaserTest::kBlockSize); // copied
+        plugin->run(stimulus.inputs(), outputs, PhaserPluginTest::kBlockSize); // copied
         allocations = counter.allocations();
         releases = counter.releases();
     }
@@ -133,8 +133,8 @@ TEST(PhaserPlugin, RealTimeOperationsAllocateNothing) {
 TEST(PhaserPlugin, ExhaustedHeapYieldsNoPlugin) {
     if (!TestSupport::canFailAllocations())
         GTEST_SKIP() << "the sanitizer's allocator cannot be made to fail";
-    PlugKit::nextBufferSize = PhaserTest::kBlockSize;
-    PlugKit::nextSampleRate = PhaserTest::kSampleRate;
+    PlugKit::nextBufferSize = PhaserPluginTest::kBlockSize;
+    PlugKit::nextSampleRate = PhaserPluginTest::kSampleRate;
     PlugKit::Plugin* plugin = nullptr;
     {
         const TestSupport::FailingAllocations failing;

@@ -187,7 +187,7 @@ TEST(PhaserParameterRecords, SecondFillKeepsTheTextBlocks) {
 
 // Index 5 has a table row, the meter, but is not a plug-in parameter.
 TEST(PhaserParameterRecords, NoRecordPastTheActiveParameters) {
-    const std::string expectedLine = PhaserTest::indexCheckLine();
+    const std::string expectedLine = PhaserPluginTest::indexCheckLine();
     for (uint32_t index : {5u, 6u, UINT32_MAX}) {
         SCOPED_TRACE(index);
         Parameter parameter;

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "PhaserTestSupport.hpp"
 
-#include "FlushToZero.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <optional>
 
-namespace PhaserTest {
+namespace PhaserPluginTest {
 
 std::unique_ptr<PhaserPlugin> createPhaser(double sampleRate) {
     PlugKit::nextBufferSize = kBlockSize;
@@ -45,14 +42,12 @@ std::string indexCheckLine() {
 }
 
 Stimulus::Stimulus() noexcept
-    : fSeed(12345), fPhase(0.0), fAudio(kBlockSize),
+    : fNoise(), fPhase(0.0), fAudio(kBlockSize),
       fLfo(kBlockSize), fInputs{fAudio.data(), fLfo.data()} {}
 
 void Stimulus::nextNoise() noexcept {
-    for (float& sample : fAudio) {
-        fSeed = fSeed * 1664525u + 1013904223u;
-        sample = static_cast<float>(fSeed >> 8) * (1.0f / 16777216.0f) - 0.5f;
-    }
+    for (float& sample : fAudio)
+        sample = fNoise.nextFloat();
     advanceLfo();
 }
 
@@ -76,21 +71,24 @@ std::vector<float> runBlock(PhaserPlugin& plugin, Stimulus& stimulus) {
     return output;
 }
 
-std::vector<float> processBlock(OrvelPhaserDsp::PhaserDsp& dsp, Stimulus& stimulus,
-                                bool flushToZero) {
+std::vector<float> runBlock(TestSupport::PluginDrivenPhaser& reference, Stimulus& stimulus) {
     std::vector<float> output(kBlockSize);
     const float** inputs = stimulus.inputs();
-    std::optional<PlugKit::ScopedFlushToZero> flush;
-    if (flushToZero)
-        flush.emplace();
+    reference.run(inputs[0], inputs[1], output.data(), kBlockSize);
+    return output;
+}
+
+std::vector<float> processBlock(OrvelPhaserDsp::PhaserDsp& dsp, Stimulus& stimulus) {
+    std::vector<float> output(kBlockSize);
+    const float** inputs = stimulus.inputs();
     dsp.process(inputs[0], inputs[1], output.data(), kBlockSize);
     return output;
 }
 
-std::unique_ptr<OrvelPhaserDsp::PhaserDsp> createReferenceDsp(double sampleRate) {
+std::unique_ptr<OrvelPhaserDsp::PhaserDsp> createDsp(double sampleRate) {
     auto dsp = std::make_unique<OrvelPhaserDsp::PhaserDsp>();
     dsp->init(static_cast<float>(sampleRate));
     return dsp;
 }
 
-} // namespace PhaserTest
+} // namespace PhaserPluginTest

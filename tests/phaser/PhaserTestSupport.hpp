@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: BSL-1.0
 // What the phaser plug-in tests share: creating the plug-in as a host does,
 // the text of its index check, a fixed test signal and block runners for the
-// plug-in and for a DSP driven directly.
+// plug-in, for its reference (the DSP driven as the plug-in drives it) and
+// for a DSP driven directly in the test's own floating-point mode.
 #pragma once
 
+#include "Noise.hpp"
 #include "PhaserDsp.hpp"
 #include "PhaserPlugin.hpp"
+#include "PluginDrivenPhaser.hpp"
 
 #include <array>
 #include <cstdint>
@@ -13,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace PhaserTest {
+namespace PhaserPluginTest {
 
 constexpr double kSampleRate = 48000.0;
 constexpr uint32_t kBlockSize = 256;
@@ -25,8 +28,8 @@ std::unique_ptr<PhaserPlugin> createPhaser(double sampleRate = kSampleRate);
 // of the check in its source file.
 std::string indexCheckLine();
 
-// Audio input, LFO phase input, block by block: white noise from a fixed seed
-// (or a constant level) and a 0.7 Hz phase ramp.
+// Audio input, LFO phase input, block by block: the tests' white noise (or a
+// constant level) and a 0.7 Hz phase ramp.
 class Stimulus {
 public:
     Stimulus() noexcept;
@@ -40,7 +43,7 @@ public:
 private:
     void advanceLfo() noexcept;
 
-    uint32_t fSeed;
+    TestSupport::Noise fNoise;
     double fPhase;
     std::vector<float> fAudio;
     std::vector<float> fLfo;
@@ -50,12 +53,14 @@ private:
 // One block of the plug-in into a separate output buffer.
 std::vector<float> runBlock(PhaserPlugin& plugin, Stimulus& stimulus);
 
-// One block of a directly held DSP; with flushToZero, in the mode the plug-in
-// runs it in, else in the calling thread's mode.
-std::vector<float> processBlock(OrvelPhaserDsp::PhaserDsp& dsp, Stimulus& stimulus,
-                                bool flushToZero = true);
+// One block of the reference into a separate output buffer.
+std::vector<float> runBlock(TestSupport::PluginDrivenPhaser& reference, Stimulus& stimulus);
 
-// A DSP as the plug-in holds it right after creation at kSampleRate.
-std::unique_ptr<OrvelPhaserDsp::PhaserDsp> createReferenceDsp(double sampleRate = kSampleRate);
+// One block of a directly held DSP, in the calling thread's floating-point
+// mode (no flush-to-zero around it).
+std::vector<float> processBlock(OrvelPhaserDsp::PhaserDsp& dsp, Stimulus& stimulus);
 
-} // namespace PhaserTest
+// A DSP as the plug-in holds it right after creation at the rate.
+std::unique_ptr<OrvelPhaserDsp::PhaserDsp> createDsp(double sampleRate = kSampleRate);
+
+} // namespace PhaserPluginTest

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "RenderTestSupport.hpp"
 
-#include "FlushToZero.hpp"
-#include "PhaserDsp.hpp"
+#include "Noise.hpp"
+#include "PluginDrivenPhaser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -214,15 +214,13 @@ Audio testSignal(int channels, int sampleRate, int64_t frames) {
     audio.channels = channels;
     audio.sampleRate = sampleRate;
     audio.samples.resize(static_cast<size_t>(frames * channels));
-    uint32_t seed = 12345u;
+    TestSupport::Noise noise;
     for (int64_t n = 0; n < frames; ++n) {
         for (int c = 0; c < channels; ++c) {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
             const double period = sampleRate / (110.0 * (c + 1));
             const double saw = 2.0 * std::fmod(static_cast<double>(n), period) / period - 1.0;
             audio.samples[static_cast<size_t>(n * channels + c)] =
-                static_cast<float>(0.3 * saw + 0.1 * noise);
+                static_cast<float>(0.3 * saw + 0.1 * noise.nextBipolar());
         }
     }
     return audio;
@@ -287,19 +285,16 @@ std::vector<float> referenceRender(const std::vector<float>& input, const std::v
         {"feedback_depth", OrvelPhaserDsp::kFeedbackDepth},
         {"feedback_hpf_cutoff", OrvelPhaserDsp::kFeedbackHpfCutoff},
         {"mix", OrvelPhaserDsp::kMix}};
-    OrvelPhaserDsp::PhaserDsp dsp;
-    dsp.init(static_cast<float>(sampleRate));
-    dsp.clear();
+    TestSupport::PluginDrivenPhaser phaser(sampleRate);
+    phaser.activate();
     for (const auto& [symbol, value] : controls) {
-        dsp.setParameter(parameterOf.at(symbol), value);
+        phaser.setParameter(parameterOf.at(symbol), value);
     }
     std::vector<float> output(input.size());
     for (size_t start = 0; start < input.size(); start += blockLength) {
         const auto frames =
             static_cast<uint32_t>(std::min<size_t>(blockLength, input.size() - start));
-        // The plug-in computes with subnormals flushed; so must the reference.
-        const PlugKit::ScopedFlushToZero flush;
-        dsp.process(input.data() + start, lfo.data() + start, output.data() + start, frames);
+        phaser.run(input.data() + start, lfo.data() + start, output.data() + start, frames);
     }
     return output;
 }

@@ -81,10 +81,10 @@ std::vector<float> ramp(double start, double rate, double sampleRate, int64_t fr
 std::vector<float> tempoRamp(double start, double bpm, double beats, double sampleRate,
                              int64_t frames);
 
-// One channel through a PhaserDsp exactly as the plug-in runs it with the
-// effect enabled: created at the rate, cleared on activation, the port values
-// of "controls" (symbol → value) applied before the first block, each block
-// under flush-to-zero.
+// One channel through the phaser DSP driven as the plug-in drives it
+// (TestSupport::PluginDrivenPhaser) with the effect enabled: created at the
+// rate, activated, the port values of "controls" (symbol → value) applied
+// before the first block.
 std::vector<float> referenceRender(const std::vector<float>& input, const std::vector<float>& lfo,
                                    int sampleRate, uint32_t blockLength,
                                    const std::map<std::string, float>& controls);

@@ -2,10 +2,11 @@
 // lilv, the host library behind many LV2 hosts, loads the build tree's bundle:
 // it must find the plug-in from the generated files alone, describe it as the
 // library behaves, and run it to the same audio as the DSP run directly.
-#include "FlushToZero.hpp"
-#include "PhaserDsp.hpp"
+#include "Noise.hpp"
 #include "PhaserSettings.hpp"
+#include "PluginDrivenPhaser.hpp"
 #include "TtlTestPaths.hpp"
+#include "UridMap.hpp"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -202,28 +203,6 @@ TEST_F(LfoPhaseWorld, SeesEightPortsWithTheTransportInputAsHostsLookForIt) {
               std::set<std::string>{LV2_ATOM__Sequence});
 }
 
-// The host side of urid:map: URIs numbered from 1 in order of first request.
-class UridMap {
-public:
-    UridMap() : fMap{this, &UridMap::map} {}
-    LV2_URID_Map* feature() { return &fMap; }
-    LV2_URID operator()(const char* uri) { return map(this, uri); }
-
-private:
-    static LV2_URID map(LV2_URID_Map_Handle handle, const char* uri) {
-        std::vector<std::string>& uris = static_cast<UridMap*>(handle)->fUris;
-        for (size_t i = 0; i < uris.size(); ++i) {
-            if (uris[i] == uri)
-                return static_cast<LV2_URID>(i + 1);
-        }
-        uris.emplace_back(uri);
-        return static_cast<LV2_URID>(uris.size());
-    }
-
-    std::vector<std::string> fUris;
-    LV2_URID_Map fMap;
-};
-
 constexpr double kSampleRate = 48000.0;
 constexpr uint32_t kBlock = 256;
 constexpr uint32_t kBlocks = 40;
@@ -233,8 +212,6 @@ constexpr uint32_t kChangeBlock = 20;
 // and from kChangeBlock on.
 constexpr float kControls[] = {1.0f, 0.0f, 40.0f, 1200.0f, 80.0f};
 constexpr float kChangedControls[] = {1.0f, 0.0f, 90.0f, 1200.0f, 30.0f};
-// The plug-in's defaults: the binding forwards only values that differ.
-constexpr float kDefaults[] = {1.0f, 1.0f, 75.0f, 500.0f, 50.0f};
 
 struct Signals {
     std::vector<float> audio;
@@ -243,42 +220,39 @@ struct Signals {
 
 Signals testSignals() {
     Signals signals;
-    uint32_t noise = 12345;
+    TestSupport::Noise noise;
     for (uint32_t n = 0; n < kBlock * kBlocks; ++n) {
-        noise = noise * 1664525u + 1013904223u;
         const double t = n / kSampleRate;
-        signals.audio.push_back(static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t) +
-                                                   0.1 * (noise / 4294967296.0 - 0.5)));
+        signals.audio.push_back(
+            static_cast<float>(0.4 * std::sin(2.0 * M_PI * 220.0 * t) + 0.1 * noise.next()));
         signals.lfo.push_back(static_cast<float>(std::fmod(t * 1.7, 1.0)));
     }
     return signals;
 }
 
-// The DSP fed as the binding feeds it: changed values only, the enabled port
-// inverted into the bypass, flush-to-zero around each block.
+// The enabled port inverted into the bypass, as the binding forwards it.
+TestSupport::PhaserParameters parametersOf(const float* ports) {
+    TestSupport::PhaserParameters parameters;
+    for (uint32_t i = 0; i < parameters.size(); ++i)
+        parameters[i] = i == OrvelPhaserDsp::kBypass ? 1.0f - ports[i] : ports[i];
+    return parameters;
+}
+
+// The DSP driven as the plug-in drives it, with the values the host writes.
 std::vector<float> directOutput(const Signals& signals) {
-    OrvelPhaserDsp::PhaserDsp dsp;
-    dsp.init(static_cast<float>(kSampleRate));
-    dsp.clear(); // activation
+    TestSupport::PluginDrivenPhaser phaser(kSampleRate);
+    phaser.activate();
     std::vector<float> output(signals.audio.size());
-    const float* last = kDefaults;
     for (uint32_t block = 0; block < kBlocks; ++block) {
-        const float* controls = block < kChangeBlock ? kControls : kChangedControls;
-        for (uint32_t i = 0; i < std::size(kControls); ++i) {
-            if (controls[i] != last[i])
-                dsp.setParameter(i,
-                                 i == OrvelPhaserDsp::kBypass ? 1.0f - controls[i] : controls[i]);
-        }
-        last = controls;
+        phaser.setParameters(parametersOf(block < kChangeBlock ? kControls : kChangedControls));
         const size_t at = size_t{block} * kBlock;
-        const PlugKit::ScopedFlushToZero flushToZero;
-        dsp.process(&signals.audio[at], &signals.lfo[at], &output[at], kBlock);
+        phaser.run(&signals.audio[at], &signals.lfo[at], &output[at], kBlock);
     }
     return output;
 }
 
 std::vector<float> lilvOutput(const LilvPlugin* plugin, const Signals& signals) {
-    UridMap map;
+    TestSupport::UridMap map;
     int32_t blockLength = kBlock;
     const LV2_Options_Option options[] = {
         {LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
