@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@ namespace RenderTest {
 namespace {
 
 const std::string kPhaserUri = ORVEL_PLUGIN_URI;
+const std::string kLfoPhaseUri = ORVEL_LFO_PHASE_URI;
 
 std::string quoted(const std::string& text) {
     std::string result = "'";
@@ -62,7 +64,9 @@ protected:
     // with -p, file channels connected with -c.
     Audio lv2file(const std::string& uri, const std::string& input,
                   const std::vector<std::string>& options, const std::string& output) {
-        std::vector<std::string> arguments{"-i", input, "-o", output};
+        // Without --ignore-clipping lv2file limits the file's samples to
+        // [-1, 1]; the phaser's resonance peaks may pass 1.
+        std::vector<std::string> arguments{"-i", input, "-o", output, "--ignore-clipping"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(uri);
         const ProcessResult result = runLv2File(arguments);
@@ -174,6 +178,76 @@ TEST_F(Lv2FileFixture, PhaserBypassedThroughLv2FilePassesTheAudioExactly) {
                 path("out.wav"));
     expectSameSamples(hosted.samples, audio);
 }
+
+// The generator's settings in lv2file, which sends no transport: with sync on
+// or off the ramp runs free from the first frame.
+struct GeneratorCase {
+    const char* name;
+    int sampleRate;
+    uint32_t blockLength;
+    float rate;
+    float offset;
+    float sync;
+};
+
+void PrintTo(const GeneratorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Lv2FileRunsTheGenerator : public Lv2FileFixture,
+                                public testing::WithParamInterface<GeneratorCase> {};
+
+// Audio into the generator, its two outputs (the audio, the ramp) into the
+// phaser, each through lv2file: the chain a host builds.
+TEST_P(Lv2FileRunsTheGenerator, RampFollowsTheFormulaAndDrivesThePhaser) {
+    const GeneratorCase& c = GetParam();
+    constexpr int64_t kFrames = 40000;
+    Audio audio = testSignal(1, c.sampleRate, kFrames);
+    writeAudio(path("in.wav"), audio);
+    const Audio generated =
+        lv2file(kLfoPhaseUri, path("in.wav"),
+                {"-c", "1:lv2_audio_in_1", "-b", std::to_string(c.blockLength), "-p",
+                 "rate:" + std::to_string(c.rate), "-p", "offset:" + std::to_string(c.offset), "-p",
+                 "sync:" + std::to_string(c.sync)},
+                path("generated.wav"));
+    ASSERT_EQ(generated.channels, 2);
+    ASSERT_EQ(generated.frames(), kFrames);
+    expectSameSamples(generated.channel(0), audio.samples);
+
+    // frac(offset + rate * n / fs), within float rounding; a phase just below
+    // 1 and one just above 0 are neighbours.
+    const std::vector<float> phase = generated.channel(1);
+    double worst = 0.0;
+    int64_t worstFrame = 0;
+    for (int64_t n = 0; n < kFrames; ++n) {
+        const double exact = c.offset + static_cast<double>(c.rate) * static_cast<double>(n) /
+                                            static_cast<double>(c.sampleRate);
+        const double distance =
+            std::fabs(phase[static_cast<size_t>(n)] - (exact - std::floor(exact)));
+        const double error = std::min(distance, 1.0 - distance);
+        ASSERT_GE(phase[static_cast<size_t>(n)], 0.0f) << "frame " << n;
+        ASSERT_LT(phase[static_cast<size_t>(n)], 1.0f) << "frame " << n;
+        if (error > worst) {
+            worst = error;
+            worstFrame = n;
+        }
+    }
+    EXPECT_LT(worst, 1e-6) << "at frame " << worstFrame;
+
+    const Audio phased = lv2file(
+        kPhaserUri, path("generated.wav"),
+        {"-c", "1:lv2_audio_in_1", "-c", "2:lv2_audio_in_2", "-b", std::to_string(c.blockLength)},
+        path("phased.wav"));
+    expectSameSamples(phased.samples,
+                      referenceRender(audio.samples, phase, c.sampleRate, c.blockLength, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, Lv2FileRunsTheGenerator,
+    testing::Values(GeneratorCase{"DefaultsSyncOnFreeRunning", 48000, 512, 0.5f, 0.0f, 1.0f},
+                    GeneratorCase{"FastWithOffsetSyncOff", 44100, 64, 19.5f, 0.25f, 0.0f},
+                    GeneratorCase{"SlowHighRateLargeBlocks", 96000, 4096, 0.015625f, 0.75f, 1.0f}),
+    [](const testing::TestParamInfo<GeneratorCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace RenderTest

@@ -33,6 +33,9 @@ void expectBothListed(const std::string& folder) {
     const std::string phaser = lv2info(folder, PhaserSettings::kUri);
     EXPECT_TRUE(holds(phaser, "Name:              Orvel phaser Ext")) << phaser;
     EXPECT_TRUE(holds(phaser, "/orvel-phaser-ext.lv2/orvel-phaser-ext.so")) << phaser;
+    for (const char* symbol : {"lv2_audio_in_1", "lv2_audio_in_2", "lv2_audio_out_1", "lv2_enabled",
+                               "color", "feedback_depth", "feedback_hpf_cutoff", "mix"})
+        EXPECT_TRUE(holds(phaser, std::string("Symbol:      ") + symbol + "\n")) << symbol;
 }
 
 TEST(Lv2info, ListsBothBundlesOfTheBuildTree) {
