@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sndfile.h>
@@ -83,6 +84,69 @@ INSTANTIATE_TEST_SUITE_P(Formats, FullDisk, testing::Values(".flac", ".ogg", ".w
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param + 1);
                          });
+
+// What no test can make a real file system do: lose writes without an
+// error, or fail an fsync. The fault is preloaded into the renderer.
+struct FaultCase {
+    const char* name;
+    const char* fault;
+    const char* output;
+    std::string reason;  // after "cannot write output '...': "
+    bool outputReplaced; // the fault comes after the rename
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InjectedFault : public RenderFixture, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(InjectedFault, FailsTheRenderWithTheReason) {
+    const FaultCase& c = GetParam();
+    writeAudio(path("in.wav"), testSignal(1, 48000, 20000));
+    writeFile(path(c.output), kPrevious);
+    // Under AddressSanitizer the preloaded library comes before its runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const ProcessResult result = runRenderer(
+        withBundle({path("in.wav"), path(c.output)}),
+        {std::string("ORVEL_FAULT=") + c.fault, std::string("LD_PRELOAD=") + ORVEL_FAULT_INJECTION,
+         std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+             ":verify_asan_link_order=0"});
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string message = c.outputReplaced
+                                    ? "output '" + path(c.output) + "' is in place, but " + c.reason
+                                    : "cannot write output '" + path(c.output) + "': " + c.reason;
+    const size_t count = message.find("{n}");
+    if (count == std::string::npos) {
+        EXPECT_EQ(result.err, kPrefix + message + "\n");
+    } else {
+        // How much of a cut file still reads depends on the format's layout.
+        EXPECT_EQ(result.err.rfind(kPrefix + message.substr(0, count), 0), 0u) << result.err;
+        const std::string end = message.substr(count + 3) + "\n";
+        EXPECT_EQ(result.err.substr(result.err.size() - std::min(end.size(), result.err.size())),
+                  end);
+    }
+    EXPECT_EQ(directoryEntries(fDir), (std::vector<std::string>{"in.wav", c.output}));
+    if (c.outputReplaced) {
+        EXPECT_EQ(readAudio(path(c.output)).frames(), 20000);
+    } else {
+        EXPECT_EQ(readFile(path(c.output)), kPrevious);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InjectedFault,
+    testing::Values(FaultCase{"LostWritesFlac", "lose-writes", "out.flac",
+                              "the finished file is cut short", false},
+                    FaultCase{"LostWritesWav", "lose-writes", "out.wav",
+                              "the finished file reads back as {n} frames, 20000 were written",
+                              false},
+                    FaultCase{"LostWritesOgg", "lose-writes", "out.ogg",
+                              "the finished file is cut short", false},
+                    FaultCase{"FileSyncFails", "fsync", "out.flac", "Input/output error", false},
+                    FaultCase{"FolderSyncFails", "fsync-folder", "out.flac",
+                              "its folder could not be synced: Input/output error", true}),
+    [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // A file cut in the middle: the render stops where the reading stopped.
 struct DamageCase {
@@ -208,6 +272,12 @@ TEST_F(ExistingOutput, AFileTheUserMayNotWriteIsRefused) {
         ASSERT_EQ(chmod(fDir.c_str(), 0777), 0);
         ASSERT_EQ(chown(path("out.wav").c_str(), kNobody, kNobody), 0);
         launcher = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        const ProcessResult probe =
+            RunningRenderer({kBundle[0], kBundle[1], "--list-controls"}, {}, launcher).finish();
+        if (probe.exitCode != 0) {
+            GTEST_SKIP() << "the user nobody cannot run the build tree's renderer here: "
+                         << probe.err;
+        }
     }
     const ProcessResult result =
         RunningRenderer(withBundle({path("in.wav"), path("out.wav")}), {}, launcher).finish();

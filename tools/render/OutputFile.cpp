@@ -264,8 +264,14 @@ void OutputFile::verify() {
         fail(std::string("the finished file does not read back: ") + sf_strerror(nullptr));
     }
     if ((info.format & kFormatMask) != (fInfo.format & kFormatMask) ||
-        info.channels != fInfo.channels || info.samplerate != fInfo.samplerate ||
-        info.frames != fFramesWritten) {
+        info.channels != fInfo.channels || info.samplerate != fInfo.samplerate) {
+        fail("the finished file does not read back in the format it was written in");
+    }
+    // An Ogg stream whose end is lost has no length (SF_COUNT_MAX).
+    if (info.frames == SF_COUNT_MAX) {
+        fail("the finished file is cut short");
+    }
+    if (info.frames != fFramesWritten) {
         fail("the finished file reads back as " + std::to_string(info.frames) + " frames, " +
              std::to_string(fFramesWritten) + " were written");
     }
