@@ -59,7 +59,7 @@ bool LfoPhaseDsp::followsSong() const noexcept {
     return fSync && fTransport.hasTempo;
 }
 
-double LfoPhaseDsp::songSpeed() const noexcept {
+double LfoPhaseDsp::songStep() const noexcept {
     // A stopped transport does not stop the sound: the ramp runs on at the
     // tempo until the host plays again.
     const double speed = fTransport.speed != 0.0 ? fTransport.speed : 1.0;
@@ -71,7 +71,7 @@ void LfoPhaseDsp::startFollowing(const double* beat) noexcept {
     const double cycles = fCycles.valueAt(0);
     const double start = beat ? *beat : (cycles - std::floor(cycles)) * fBeatsPerCycle;
     fTransport.hasTempo = true;
-    fBeats.restart(start, songSpeed());
+    fBeats.restart(start, songStep());
 }
 
 void LfoPhaseDsp::follow(const PlugKit::TimePosition& position) noexcept {
@@ -83,7 +83,7 @@ void LfoPhaseDsp::follow(const PlugKit::TimePosition& position) noexcept {
         fTransport.beatsPerMinute = position.beatsPerMinute;
     else if (!fTransport.hasTempo)
         return; // nothing to run at yet
-    if (!std::isfinite(songSpeed())) {
+    if (!std::isfinite(songStep())) {
         fTransport = before; // a tempo and speed whose product overflows
         return;
     }
@@ -96,9 +96,9 @@ void LfoPhaseDsp::follow(const PlugKit::TimePosition& position) noexcept {
     // A playing host's song position is the truth; a stopped one's is not
     // followed until it plays again.
     if (located && fTransport.speed != 0.0)
-        fBeats.restart(beat, songSpeed());
+        fBeats.restart(beat, songStep());
     else
-        fBeats.changeSpeed(songSpeed());
+        fBeats.changeSpeed(songStep());
 }
 
 void LfoPhaseDsp::compute(float* out, uint32_t frames) noexcept {

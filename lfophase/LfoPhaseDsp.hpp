@@ -66,7 +66,7 @@ public:
 
 private:
     void startFollowing(const double* beat) noexcept;
-    double songSpeed() const noexcept;
+    double songStep() const noexcept; // song beats per frame now
 
     double fSampleRate = 48000.0;
     float fRate = kRateRange.defaultValue;
