@@ -156,7 +156,7 @@ sf_count_t ioTell(void* user) {
     return io(user).position;
 }
 
-SF_VIRTUAL_IO kIo{ioLength, ioSeek, ioRead, ioWrite, ioTell};
+SF_VIRTUAL_IO gDescriptorIo{ioLength, ioSeek, ioRead, ioWrite, ioTell};
 
 constexpr int kFormatMask = SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK;
 
@@ -169,22 +169,7 @@ OutputFile::OutputFile(const std::string& path, int format, uint32_t channels, i
     if (error != 0) {
         fail(std::strerror(error));
     }
-    struct stat info {};
-    if (stat(fTarget.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            fail(std::strerror(EISDIR));
-        }
-        if (!S_ISREG(info.st_mode)) {
-            fail("not a regular file");
-        }
-        // As cp: a file the user may not write is not replaced either.
-        if (faccessat(AT_FDCWD, fTarget.c_str(), W_OK, AT_EACCESS) != 0) {
-            fail(std::strerror(errno));
-        }
-        fMode = info.st_mode & 0777;
-    } else {
-        fMode = creationMode();
-    }
+    fMode = finishedFileMode();
     fInfo.format = format;
     fInfo.channels = static_cast<int>(channels);
     fInfo.samplerate = sampleRate;
@@ -194,12 +179,32 @@ OutputFile::OutputFile(const std::string& path, int format, uint32_t channels, i
 
 OutputFile::~OutputFile() = default;
 
+// An existing target's own permission bits, once it is known to be a file the
+// user may replace; a new file's as the umask gives them.
+mode_t OutputFile::finishedFileMode() const {
+    struct stat info {};
+    if (stat(fTarget.c_str(), &info) != 0) {
+        return creationMode();
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fail(std::strerror(EISDIR));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fail("not a regular file");
+    }
+    // As cp: a file the user may not write is not replaced either.
+    if (faccessat(AT_FDCWD, fTarget.c_str(), W_OK, AT_EACCESS) != 0) {
+        fail(std::strerror(errno));
+    }
+    return info.st_mode & 0777;
+}
+
 void OutputFile::createTemporary() {
     if (!fTemporary.create(temporaryTemplate(fTarget))) {
         fail(std::strerror(errno));
     }
     fIo.fd = fTemporary.fd();
-    fFile.reset(sf_open_virtual(&kIo, SFM_WRITE, &fInfo, &fIo));
+    fFile.reset(sf_open_virtual(&gDescriptorIo, SFM_WRITE, &fInfo, &fIo));
     if (!fFile) {
         fail(fIo.error != 0 ? std::strerror(fIo.error) : sf_strerror(nullptr));
     }
@@ -259,7 +264,7 @@ void OutputFile::finishEncoding() {
 void OutputFile::verify() {
     Io reader{fTemporary.fd(), 0, 0};
     SF_INFO info{};
-    const SndfileHandle file(sf_open_virtual(&kIo, SFM_READ, &info, &reader));
+    const SndfileHandle file(sf_open_virtual(&gDescriptorIo, SFM_READ, &info, &reader));
     if (!file) {
         fail(std::string("the finished file does not read back: ") + sf_strerror(nullptr));
     }

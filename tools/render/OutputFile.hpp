@@ -47,6 +47,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& reason) const;
+    mode_t finishedFileMode() const;
     void createTemporary();
     void countClipping(const float* interleaved, uint32_t frames);
     void finishEncoding();
