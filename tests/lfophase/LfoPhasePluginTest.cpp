@@ -32,14 +32,15 @@ struct Stretch {
 };
 
 // The synced formula over a song made of stretches, each until the next.
-long double songPhase(const std::vector<Stretch>& song, double beats, double offset, uint64_t n) {
+long double songPhase(const std::vector<Stretch>& song, double beats, double offset, uint64_t n,
+                      double sampleRate = kRate) {
     const Stretch* now = &song.front();
     for (const Stretch& s : song)
         if (s.start <= n)
             now = &s;
     const long double beat = now->beat + static_cast<long double>(now->bpm) *
                                              static_cast<long double>(n - now->start) / 60.0L /
-                                             kRate;
+                                             sampleRate;
     return offset + beat / beats;
 }
 
@@ -258,6 +259,27 @@ TEST_F(LfoPhasePlugin, AReportAtTheBlocksEndOrInAnEmptyRunTakesEffectAtTheNextFr
     const std::vector<Stretch> second = {{0, 2.0, 120.0}};
     EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(second, 4.0, 0.0, n); }),
               kTolerance);
+}
+
+// The ramp's speed comes from the rate the host instantiated the plug-in at.
+TEST(LfoPhasePluginRates, BothRampsFollowTheHostsSampleRate) {
+    ASSERT_NE(lfoPhasePlugin(), nullptr);
+    for (double rate : {22050.0, 44100.0, 96000.0, 192000.0}) {
+        SCOPED_TRACE(rate);
+        PluginRig rig(*lfoPhasePlugin(), rate, kMaxBlock);
+        rig.activate();
+        rig.setControl("rate", 5.0f);
+        rig.run(1000);
+        std::vector<float> out(rig.audio(kPhaseOut), rig.audio(kPhaseOut) + 1000);
+        EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return 5.0L * n / rate; }), kTolerance);
+        rig.sendPosition(0, position(1.0, 120.0, 3.0));
+        rig.run(4000);
+        out.assign(rig.audio(kPhaseOut), rig.audio(kPhaseOut) + 4000);
+        const std::vector<Stretch> song = {{0, 3.0, 120.0}};
+        EXPECT_LT(
+            worstDistance(out, 0, [&](uint64_t n) { return songPhase(song, 4.0, 0.0, n, rate); }),
+            kTolerance);
+    }
 }
 
 // Each report as a host may send it in any atom number type gives the ramp
