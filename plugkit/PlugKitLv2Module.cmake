@@ -33,7 +33,8 @@ endfunction()
 # the build tool ttlgen has the library write once it is built (target
 # <bundle>-ttl, part of the default build). 'cmake --install' puts the three
 # files into PLUGKIT_LV2_INSTALL_DIR/<bundle>.lv2 (relative to the prefix, or
-# absolute), install component <bundle>. The global property
+# absolute), install component <bundle>; component <bundle>-user holds the
+# bundle folder alone, for the user tarball. The global property
 # PLUGKIT_LV2_BUNDLES lists every bundle in the order they were added.
 function(plugkit_add_lv2_bundle bundle plugin_lib)
   set(bundle_dir ${PLUGKIT_LV2_BUILD_DIR}/${bundle}.lv2)
@@ -52,5 +53,11 @@ function(plugkit_add_lv2_bundle bundle plugin_lib)
   set(install_dir ${PLUGKIT_LV2_INSTALL_DIR}/${bundle}.lv2)
   install(TARGETS ${bundle} LIBRARY DESTINATION ${install_dir} COMPONENT ${bundle})
   install(FILES ${ttl_files} DESTINATION ${install_dir} COMPONENT ${bundle})
+  # The same three files with the bundle folder at the top, for a user's own
+  # LV2 folder (~/.lv2): install component <bundle>-user, left out of a plain
+  # 'cmake --install' and packed by 'cpack -G TGZ'.
+  install(TARGETS ${bundle} LIBRARY DESTINATION ${bundle}.lv2
+          COMPONENT ${bundle}-user EXCLUDE_FROM_ALL)
+  install(FILES ${ttl_files} DESTINATION ${bundle}.lv2 COMPONENT ${bundle}-user EXCLUDE_FROM_ALL)
   set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_BUNDLES ${bundle})
 endfunction()

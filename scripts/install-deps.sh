@@ -8,6 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config binutils
+  dpkg-dev file
   libgtest-dev libgmock-dev libbenchmark-dev
   lv2-dev liblilv-dev lilv-utils sordi
   libsndfile1-dev sox
