@@ -74,6 +74,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lifecycle, testing::ValuesIn(lifecycleCases()),
                              return std::string(info.param.name);
                          });
 
+// A library whose plug-in cannot be created still gives an instance, and the
+// exporter reports the missing plug-in on every call the binding makes of it:
+// the parameter count on connecting a control port, and on every run the
+// count before and after the block and, with frames, the block itself.
+TEST(Lifecycle, AMissingPluginIsReportedOnEveryCall) {
+    StandardHost host;
+    std::unique_ptr<Instance> instance;
+    stderrOf([&] {
+        instance =
+            std::make_unique<Instance>(48000.0, host.features.array(), Module::MissingPluginProbe);
+    });
+    ASSERT_TRUE(instance->valid());
+    std::vector<float> input(kFrames, 0.25f), lfo(kFrames, 0.0f), output(kFrames);
+    float control = 0.0f;
+    const Message noData = failedCheck("fData != nullptr", kExporterSource);
+    EXPECT_TRUE(printsExactly(stderrOf([&] {
+                                  instance->connect(0, input.data());
+                                  instance->connect(1, lfo.data());
+                                  instance->connect(2, output.data());
+                              }),
+                              {}));
+    EXPECT_TRUE(printsExactly(stderrOf([&] { instance->connect(3, &control); }), {noData}));
+    for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        EXPECT_TRUE(
+            printsExactly(stderrOf([&] { instance->run(kFrames); }), {noData, noData, noData}));
+        EXPECT_TRUE(printsExactly(stderrOf([&] { instance->run(0); }), {noData, noData}));
+    }
+}
+
 TEST(Lifecycle, CleanupOfANullHandleDoesNothing) {
     EXPECT_TRUE(printsExactly(stderrOf([] { descriptor().cleanup(nullptr); }), {}));
 }

@@ -48,6 +48,10 @@ const Library& library(Module module) {
         static const Library kTimeProbe(ORVEL_LV2_TIME_PROBE_PATH);
         return kTimeProbe;
     }
+    if (module == Module::MissingPluginProbe) {
+        static const Library kMissingPluginProbe(ORVEL_LV2_MISSING_PROBE_PATH);
+        return kMissingPluginProbe;
+    }
     static const Library kPhaser(ORVEL_LV2_MODULE_PATH);
     return kPhaser;
 }
