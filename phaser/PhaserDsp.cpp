@@ -137,6 +137,13 @@ constexpr float kColorOffFeedback = 0.1f;
 // low sample rates.
 constexpr float kMaxCoefficient = 0.99f;
 constexpr float kMaxSampleRate = 192000.0f;
+// The loop's resonance at the deepest feedback brings the chain output to at
+// most 1 / (1 - 0.99) = 100 times its input; legitimate sweeps stay below 20.
+constexpr float kMaxResonance = 99.0f;
+// ln 2 / 10 s: the guard's memory of the input peak halves every 10 s, far
+// more slowly than the loop rings out (a time constant of about 1.6 s at the
+// bottom of the sweep at depth 99).
+constexpr float kPeakHalvingRate = 0.06931472f;
 
 // Sweep limits as note numbers, 69 + 12 log2(f / 440).
 constexpr float kLowNoteColor = 39.48682f;     // 80 Hz
@@ -237,7 +244,20 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     float bypass = 0.0f;
     float engageState = 0.0f;
     float bypassMeter = 0.0f;
+    // Beyond the processor's record: the loop guard's constant and its memory
+    // of the input peak (see LoopGuard).
+    float guardDecay = 0.0f;
+    float inputPeakState = 0.0f;
 };
+
+// The value as the processing uses it: inside the parameter's range, NaN as
+// its default. A value inside the range is returned as it is, bit for bit.
+float limited(float value, uint32_t index) {
+    const OrvelPhaserDsp::ParameterLimits& limits = OrvelPhaserDsp::kParameterLimits[index];
+    if (std::isnan(value))
+        return limits.defaultValue;
+    return std::min(std::max(value, limits.minimum), limits.maximum);
+}
 
 // Written so that NaN and values beyond any integer count as on, like every
 // value whose whole part is not 0.
@@ -406,6 +426,47 @@ struct DcBlocker {
     }
 };
 
+// The guard against a loop pumped by its coefficient. A coefficient that
+// moves fast (audio or noise on the LFO input) can make the time-varying loop
+// gain exceed 1 although every single coefficient is stable; the non-finite
+// rule only catches what has already overflowed. A chunk whose chain output
+// exceeds kMaxResonance times the input's recent peak is pumped: its wet
+// signal is dropped and the loop starts again from silence. The recent peak
+// follows the input's peak and falls slowly (kPeakHalvingRate).
+struct LoopGuard {
+    float decay;     // of the peak, per frame
+    float inputPeak; // the input's recent peak
+
+    static float decayFor(float fs) { return std::exp(-(kPeakHalvingRate / fs)); }
+
+    void load(const mydsp& d) {
+        decay = d.guardDecay;
+        inputPeak = d.inputPeakState;
+    }
+
+    void store(mydsp& d) const { d.inputPeakState = inputPeak; }
+
+    void check(OrvelPhaserDsp::FeedbackState& s, const float* input, Signal& o, int frames) {
+        inputPeak = std::max(inputPeak * decayOver(frames), OrvelPhaserDsp::peakOf(input, frames));
+        if (OrvelPhaserDsp::peakOf(o.frames(), frames) > kMaxResonance * inputPeak) {
+            s = OrvelPhaserDsp::FeedbackState{};
+            std::fill(o.frames(), o.frames() + frames, 0.0f);
+        }
+    }
+
+    // decay^frames, for 1 to 32 frames.
+    float decayOver(int frames) const {
+        float power = 1.0f;
+        float square = decay;
+        for (int n = frames; n != 0; n >>= 1) {
+            if (n & 1)
+                power *= square;
+            square *= square;
+        }
+        return power;
+    }
+};
+
 // The feedback gain times the gain (1 + a) / 2 of the feedback high-pass.
 float loopGainOf(float a, float fb) {
     return fb * ((1.0f + a) * 0.5f);
@@ -425,6 +486,7 @@ struct LoopGain {
 struct FeedbackLoop {
     FeedbackState state;
     DcBlocker dc;
+    LoopGuard guard;
     float hpScale;  // the cut-off in Hz to the angular frequency per frame
     float omega440; // the reference note's angular frequency per frame
 
@@ -453,6 +515,7 @@ struct FeedbackLoop {
         state = {d.feedbackHpState, d.stage1State, d.stage2State,
                  d.stage3State,     d.stage4State, d.chainOutState};
         dc.load(d);
+        guard.load(d);
         hpScale = d.invSampleRate * kTwoPi;
         omega440 = d.omega440;
     }
@@ -465,6 +528,7 @@ struct FeedbackLoop {
         d.stage4State = state.stage4;
         d.chainOutState = state.chainOut;
         dc.store(d);
+        guard.store(d);
     }
 
     float heldPole(float cut) const { return OrvelPhaserDsp::expOf(-(cut * hpScale)); }
@@ -476,6 +540,7 @@ struct FeedbackLoop {
         OrvelPhaserDsp::feedbackRecurrence(
             s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
             o.frames(), frames);
+        guard.check(s, input, o, frames);
         state = s;
         dc = blocker;
     }
@@ -614,12 +679,14 @@ void mydsp::init(float sampleRate) {
     DcBlocker::setup(fs).storeConstants(*this);
     invSampleRate = 1.0f / fs;
     omega440 = kOmega440 / fs;
+    guardDecay = LoopGuard::decayFor(fs);
     clear();
 }
 
 void mydsp::clear() {
     for (const Field field : kStateFields)
         this->*field = 0.0f;
+    inputPeakState = 0.0f;
 }
 
 float mydsp::getParameter(uint32_t index) const {
@@ -647,7 +714,12 @@ bool mydsp::stateIsFinite() const {
 }
 
 ParameterValues mydsp::parameters() const {
-    return {bypass, color, feedbackDepth, feedbackHpfCutoff, mix};
+    using OrvelPhaserDsp::kBypass;
+    using OrvelPhaserDsp::kFeedbackDepth;
+    using OrvelPhaserDsp::kFeedbackHpfCutoff;
+    using OrvelPhaserDsp::kMix;
+    return {limited(bypass, kBypass), color, limited(feedbackDepth, kFeedbackDepth),
+            limited(feedbackHpfCutoff, kFeedbackHpfCutoff), limited(mix, kMix)};
 }
 
 void mydsp::compute(int count, const float* const* inputs, float* output) {

@@ -23,6 +23,24 @@ enum ParameterIndex : uint32_t {
 // The one output parameter follows the inputs.
 constexpr uint32_t kBypassMeter = NumActives;
 
+// The range within which the processing uses an input parameter: the rows of
+// the plug-in's parameter table. Hosts treat ranges as hints, so any value
+// may be set; the processing uses one outside the range as the nearest end,
+// and NaN as the default. The colour alone is used as it is: on unless
+// strictly between -1 and 1, NaN included.
+struct ParameterLimits {
+    float defaultValue;
+    float minimum;
+    float maximum;
+};
+
+constexpr ParameterLimits kParameterLimits[NumActives] = {
+    {0.0f, 0.0f, 1.0f},       // bypass
+    {1.0f, 0.0f, 1.0f},       // colour
+    {75.0f, 0.0f, 99.0f},     // feedback depth, %
+    {500.0f, 10.0f, 5000.0f}, // feedback bass cut, Hz
+    {50.0f, 0.0f, 100.0f}};   // dry/wet mix, %
+
 // The signal state, field for field and in the order of the processor's own
 // fields: the value of each signal at the last frame processed.
 struct DspState {

@@ -24,9 +24,9 @@ public:
 
     void initParameter(uint32_t index, PlugKit::Parameter& parameter) override;
 
-    // Values reach the DSP as they are: the host enforces the ranges, if at
-    // all. Real-time safe: the LV2 run callback (Audio class) writes them; the
-    // description generator reads them.
+    // Values are stored and read back as they are; the DSP uses each within
+    // its parameter's range (NaN as the default). Real-time safe: the LV2 run callback (Audio
+    // class) writes them; the description generator reads them.
     float getParameterValue(uint32_t index) const override;
     void setParameterValue(uint32_t index, float value) override;
 

@@ -45,6 +45,20 @@ constexpr uint32_t kRowCount = static_cast<uint32_t>(std::size(kTable));
 static_assert(kRowCount == OrvelPhaserDsp::NumActives + 1,
               "one row per active DSP parameter, then one for the meter");
 
+constexpr bool sameRange(const ParameterRanges& row, const OrvelPhaserDsp::ParameterLimits& dsp) {
+    return row.defaultValue == dsp.defaultValue && row.minimum == dsp.minimum &&
+           row.maximum == dsp.maximum;
+}
+
+constexpr bool dspUsesTheTableRanges() {
+    for (uint32_t i = 0; i < OrvelPhaserDsp::NumActives; ++i) {
+        if (!sameRange(kTable[i].range, OrvelPhaserDsp::kParameterLimits[i]))
+            return false;
+    }
+    return true;
+}
+static_assert(dspUsesTheTableRanges(), "the DSP limits each parameter to its row's range");
+
 const TableRow* findRow(uint32_t index) noexcept {
     return index < kRowCount ? &kTable[index] : nullptr;
 }

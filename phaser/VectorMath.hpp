@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The C library's vector maths (libmvec), called directly by its vector-ABI
 // names: compilers only turn expf calls into these under -ffast-math, and the
 // smoothers cannot afford that.
@@ -77,6 +81,28 @@ inline float expOf(float x) {
     float lanes[4] = {x, x, x, x};
     expFrames(lanes, 4);
     return lanes[0];
+}
+
+// The largest magnitude among the frames; a NaN is passed over. Four lanes
+// at a time where the processor has them: a scalar maximum is a chain of
+// dependent steps, and IEEE comparisons keep the compiler from splitting it.
+inline float peakOf(const float* v, int frames) {
+    float peak = 0.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    // max_ps returns its second operand where the first is NaN.
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 lanes = _mm_setzero_ps();
+    for (; i + 4 <= frames; i += 4)
+        lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(v + i), magnitude), lanes);
+    float four[4];
+    _mm_storeu_ps(four, lanes);
+    for (const float x : four)
+        peak = std::max(peak, x);
+#endif
+    for (; i < frames; ++i)
+        peak = std::max(peak, std::fabs(v[i]));
+    return peak;
 }
 
 } // namespace OrvelPhaserDsp

@@ -321,6 +321,47 @@ INSTANTIATE_TEST_SUITE_P(
                     Equivalence{"JustBelowOne", 0.99999994f, 0.0f}),
     nameOf);
 
+// The processing uses each parameter inside its range and NaN as its
+// default, whatever was stored; a NaN never reaches the DSP through the LV2
+// ports, but does through the plug-in's own parameter interface.
+struct LimitCase {
+    const char* name;
+    float Parameters::*field;
+    float value;
+    float sameAs;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParameterUsedWithinRange : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(ParameterUsedWithinRange, SameOutputAsTheNearestValueInRange) {
+    const LimitCase& c = GetParam();
+    const Stream s = makeStream(8192, 48000.0f, PhaseKind::Ramp);
+    Parameters strong{0.0f, 1.0f, 99.0f, 500.0f, 50.0f};
+    Parameters sent = strong;
+    sent.*c.field = c.value;
+    Parameters nearest = strong;
+    nearest.*c.field = c.sameAs;
+    EXPECT_EQ(render(sent, s), render(nearest, s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ParameterUsedWithinRange,
+    testing::Values(LimitCase{"BypassNaN", &Parameters::bypass, kNaN, 0.0f},
+                    LimitCase{"DepthNaN", &Parameters::feedbackDepth, kNaN, 75.0f},
+                    LimitCase{"Depth150", &Parameters::feedbackDepth, 150.0f, 99.0f},
+                    LimitCase{"DepthMinusInf", &Parameters::feedbackDepth, -kInf, 0.0f},
+                    LimitCase{"BassCutNaN", &Parameters::feedbackHpfCutoff, kNaN, 500.0f},
+                    LimitCase{"BassCutMinus5", &Parameters::feedbackHpfCutoff, -5.0f, 10.0f},
+                    LimitCase{"BassCutInf", &Parameters::feedbackHpfCutoff, kInf, 5000.0f},
+                    LimitCase{"MixNaN", &Parameters::mix, kNaN, 50.0f},
+                    LimitCase{"MixMinus1000", &Parameters::mix, -1000.0f, 0.0f},
+                    LimitCase{"MixInf", &Parameters::mix, kInf, 100.0f}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
 // Below pi times 6000 Hz the top of the colour-off sweep would make the
 // allpass sections unstable.
 TEST(PhaserDsp, StaysBoundedAt16kHzColorOff) {
@@ -482,7 +523,7 @@ TEST(PhaserDsp, ParametersHaveDefaultsAndFixedIndices) {
     for (uint32_t i = kBypass; i <= kBypassMeter; ++i)
         EXPECT_EQ(dsp.getParameter(i), defaults[i]) << i;
 
-    dsp.setParameter(kFeedbackDepth, 150.0f); // not limited to the published range
+    dsp.setParameter(kFeedbackDepth, 150.0f); // stored as it is; used as 99
     dsp.setParameter(kBypass, 0.75f);
     dsp.setParameter(kFeedbackHpfCutoff, kNaN);
     EXPECT_EQ(dsp.getParameter(kFeedbackDepth), 150.0f);

@@ -163,11 +163,13 @@ const std::vector<Scenario>& scenarios() {
          {{2, 256, mixPorts(0.0f), mixHeld(0.0f), mixHeld(0.0f)},
           {4, 256, mixPorts(100.0f), mixHeld(0.0f), mixHeld(100.0f), kMixDisconnected}},
          false},
-        // Faulty: the NaN forwarded.
+        // Faulty: the NaN forwarded, which the DSP uses as the default mix,
+        // so the mix held before it is not the default.
         {"NaNCountsAsUnchanged",
          48000.0,
          Signal::Noise,
-         {{8, 256, mixPorts(kNaN), kDefaults, mixHeld(kNaN)}},
+         {{2, 256, mixPorts(80.0f), mixHeld(80.0f), mixHeld(80.0f)},
+          {8, 256, mixPorts(kNaN), mixHeld(80.0f), mixHeld(kNaN)}},
          false},
         // Every control moved away from its default and back. Faulty: nothing
         // forwarded at all.
