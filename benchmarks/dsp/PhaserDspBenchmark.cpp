@@ -6,6 +6,7 @@
 // smoothers have settled, as most of a stream is) and with parameters that
 // change on every call, so that the smoothers never settle.
 #include "FlushToZero.hpp"
+#include "Noise.hpp"
 #include "PhaserDsp.hpp"
 
 #include <benchmark/benchmark.h>
@@ -27,10 +28,9 @@ struct Signals {
     std::vector<float> phase;
 
     Signals() : audio(kSignalFrames), phase(kSignalFrames) {
-        uint32_t seed = 1;
+        TestSupport::Noise noiseSource(1);
         for (int n = 0; n < kSignalFrames; ++n) {
-            seed = seed * 1664525u + 1013904223u;
-            const float noise = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            const float noise = noiseSource.nextFloat();
             audio[n] = 0.3f * noise + 0.5f * std::sin(0.0576f * static_cast<float>(n));
             phase[n] = std::fmod(static_cast<float>(n) * 1.25e-5f, 1.0f);
         }

@@ -6,6 +6,7 @@
 // Google Benchmark's own lines, then the median cost per frame and channel of
 // every plug-in and, for every installed peer, the ratio ours/peer.
 #include "Lv2Host.hpp"
+#include "Noise.hpp"
 #include "PhaserSettings.hpp"
 
 #include <benchmark/benchmark.h>
@@ -62,10 +63,9 @@ struct Signal {
     std::vector<float> lfo;
 
     Signal() : audio(kSignalFrames), lfo(kSignalFrames) {
-        uint32_t seed = 1u;
+        TestSupport::Noise noise(1);
         for (size_t n = 0; n < kSignalFrames; ++n) {
-            seed = seed * 1664525u + 1013904223u;
-            double value = 0.05 * (static_cast<double>(seed >> 8) / 8388608.0 - 1.0);
+            double value = 0.05 * noise.nextBipolar();
             for (const double frequency : {110.0, 138.6, 164.8}) {
                 const double period = kSampleRate / frequency;
                 value += 0.2 * (2.0 * std::fmod(static_cast<double>(n), period) / period - 1.0);

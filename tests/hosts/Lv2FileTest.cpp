@@ -77,19 +77,6 @@ protected:
     std::string fDir;
 };
 
-void expectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    size_t differing = 0;
-    size_t first = actual.size();
-    for (size_t n = 0; n < actual.size(); ++n) {
-        if (actual[n] != expected[n]) {
-            first = std::min(first, n);
-            ++differing;
-        }
-    }
-    EXPECT_EQ(differing, 0u) << "first difference at frame " << first;
-}
-
 // Audio on file channel 1, the LFO phase on channel 2: the layout the phaser's
 // two inputs take from one file.
 Audio audioAndPhase(const std::vector<float>& audio, const std::vector<float>& phase,

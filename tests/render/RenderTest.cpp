@@ -15,19 +15,6 @@ namespace {
 
 const std::string kUri = ORVEL_PLUGIN_URI;
 
-void expectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    size_t differing = 0;
-    size_t first = actual.size();
-    for (size_t n = 0; n < actual.size(); ++n) {
-        if (actual[n] != expected[n]) {
-            first = std::min(first, n);
-            ++differing;
-        }
-    }
-    EXPECT_EQ(differing, 0u) << "first difference at frame " << first;
-}
-
 std::vector<float> wrapped(const std::vector<float>& phases, double shift) {
     std::vector<float> result;
     for (const float phase : phases) {

@@ -275,6 +275,19 @@ std::vector<float> tempoRamp(double start, double bpm, double beats, double samp
     return phases;
 }
 
+void expectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t differing = 0;
+    size_t first = actual.size();
+    for (size_t n = 0; n < actual.size(); ++n) {
+        if (actual[n] != expected[n]) {
+            first = std::min(first, n);
+            ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "first difference at frame " << first;
+}
+
 std::vector<float> referenceRender(const std::vector<float>& input, const std::vector<float>& lfo,
                                    int sampleRate, uint32_t blockLength,
                                    const std::map<std::string, float>& controls) {

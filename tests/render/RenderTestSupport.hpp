@@ -81,6 +81,10 @@ std::vector<float> ramp(double start, double rate, double sampleRate, int64_t fr
 std::vector<float> tempoRamp(double start, double bpm, double beats, double sampleRate,
                              int64_t frames);
 
+// Fails the test unless both hold the same samples, naming the first frame
+// that differs and how many do.
+void expectSameSamples(const std::vector<float>& actual, const std::vector<float>& expected);
+
 // One channel through the phaser DSP driven as the plug-in drives it
 // (TestSupport::PluginDrivenPhaser) with the effect enabled: created at the
 // rate, activated, the port values of "controls" (symbol → value) applied
