@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace OrvelPhaserDsp {
 
@@ -191,6 +192,8 @@ float clampSampleRate(float sampleRate) {
     return 1.0f;
 }
 
+constexpr float kNoCutoff = std::numeric_limits<float>::quiet_NaN();
+
 // The five input parameters as one call reads them.
 struct ParameterValues {
     float bypass;
@@ -198,6 +201,36 @@ struct ParameterValues {
     float feedbackDepth;
     float feedbackHpfCutoff;
     float mix;
+};
+
+// The targets of the seven smoothers (see Smoothers), each with the factor
+// 1 - pole folded in.
+struct SmootherTargets {
+    float cut;
+    float depth;
+    float low;
+    float high;
+    float fbScale;
+    float dry;
+    float wet;
+};
+
+// The values a call works out from the parameters, kept for the next call:
+// while the parameters and the smoothing gain keep their bits, it uses them
+// again (one sincosf and the limits saved per call).
+struct CallValues {
+    struct Key {
+        float bypass;
+        float color;
+        float feedbackDepth;
+        float feedbackHpfCutoff;
+        float mix;
+        float smoothGain; // negative: nothing worked out yet
+    };
+
+    Key from;
+    SmootherTargets smoothers;
+    float engage;
 };
 
 // The signal processor; its fields keep the order of the processor's record.
@@ -213,6 +246,7 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     OrvelPhaserDsp::DspConstants getConstants() const;
 
     ParameterValues parameters() const;
+    void refreshCallValues();
     bool stateIsFinite() const;
 
     float smoothPole = 0.0f;
@@ -245,9 +279,14 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     float engageState = 0.0f;
     float bypassMeter = 0.0f;
     // Beyond the processor's record: the loop guard's constant and its memory
-    // of the input peak (see LoopGuard).
+    // of the input peak (see LoopGuard); the last call's values (see
+    // CallValues); the high-pass pole of the last held cut-off and that
+    // cut-off (NaN: none yet), which held parameters keep from call to call.
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
+    CallValues callValues{{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}, {}, 0.0f};
+    float heldCutoff = kNoCutoff;
+    float heldPole = 0.0f;
 };
 
 // The value as the processing uses it: inside the parameter's range, NaN as
@@ -294,18 +333,8 @@ struct SmoothingConstants {
 // Every update rounds its product and its sum separately: where a smoother
 // comes to rest depends on it.
 struct Smoothers {
-    struct Targets {
-        float cut;
-        float depth;
-        float low;
-        float high;
-        float fbScale;
-        float dry;
-        float wet;
-    };
-
     float pole;
-    Targets target;
+    SmootherTargets target;
     float cut;   // feedback cut-off in Hz
     float depth; // feedback depth as a fraction
     float low;   // sweep limits as note numbers
@@ -314,22 +343,23 @@ struct Smoothers {
     float dry; // equal-power mix gains
     float wet;
 
-    void setup(const SmoothingConstants& k, const ParameterValues& p) {
+    static SmootherTargets targetsFor(const SmoothingConstants& k, const ParameterValues& p) {
         float sine = 0.0f;
         float cosine = 0.0f;
         sincosf(p.mix * kMixToAngle, &sine, &cosine);
         const bool colorOn = isColorOn(p.color);
-        pole = k.pole;
-        target = {k.gain * p.feedbackHpfCutoff,
-                  k.depthGain * p.feedbackDepth,
-                  k.gain * (colorOn ? kLowNoteColor : kLowNoteNoColor),
-                  k.gain * (colorOn ? kHighNoteColor : kHighNoteNoColor),
-                  colorOn ? k.gain : k.gain * kColorOffFeedback,
-                  k.gain * cosine,
-                  k.gain * sine};
+        return {k.gain * p.feedbackHpfCutoff,
+                k.depthGain * p.feedbackDepth,
+                k.gain * (colorOn ? kLowNoteColor : kLowNoteNoColor),
+                k.gain * (colorOn ? kHighNoteColor : kHighNoteNoColor),
+                colorOn ? k.gain : k.gain * kColorOffFeedback,
+                k.gain * cosine,
+                k.gain * sine};
     }
 
     void load(const mydsp& d) {
+        pole = d.smoothPole;
+        target = d.callValues.smoothers;
         cut = d.cutoffState;
         depth = d.depthState;
         low = d.lowNoteState;
@@ -376,12 +406,15 @@ struct Engage {
     float target;
     float amount;
 
-    void setup(const SmoothingConstants& k, const ParameterValues& p) {
-        pole = k.pole;
-        target = p.bypass > 0.5f ? 0.0f : k.gain;
+    static float targetFor(const SmoothingConstants& k, const ParameterValues& p) {
+        return p.bypass > 0.5f ? 0.0f : k.gain;
     }
 
-    void load(const mydsp& d) { amount = d.engageState; }
+    void load(const mydsp& d) {
+        pole = d.smoothPole;
+        target = d.callValues.engage;
+        amount = d.engageState;
+    }
 
     // The meter follows the engage amount.
     void store(mydsp& d) const {
@@ -487,6 +520,8 @@ struct FeedbackLoop {
     FeedbackState state;
     DcBlocker dc;
     LoopGuard guard;
+    float heldCut;  // the cut-off of heldA
+    float heldA;    // the pole for a held cut-off
     float hpScale;  // the cut-off in Hz to the angular frequency per frame
     float omega440; // the reference note's angular frequency per frame
 
@@ -516,6 +551,8 @@ struct FeedbackLoop {
                  d.stage3State,     d.stage4State, d.chainOutState};
         dc.load(d);
         guard.load(d);
+        heldCut = d.heldCutoff;
+        heldA = d.heldPole;
         hpScale = d.invSampleRate * kTwoPi;
         omega440 = d.omega440;
     }
@@ -529,9 +566,19 @@ struct FeedbackLoop {
         d.chainOutState = state.chainOut;
         dc.store(d);
         guard.store(d);
+        d.heldCutoff = heldCut;
+        d.heldPole = heldA;
     }
 
-    float heldPole(float cut) const { return OrvelPhaserDsp::expOf(-(cut * hpScale)); }
+    // The pole for a cut-off held over the chunk, worked out again only when
+    // the cut-off moved.
+    float poleHeldAt(float cut) {
+        if (!sameBits(cut, heldCut)) {
+            heldCut = cut;
+            heldA = OrvelPhaserDsp::expOf(-(cut * hpScale));
+        }
+        return heldA;
+    }
 
     template <typename Pole, typename Gain>
     void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames) {
@@ -576,11 +623,7 @@ struct SignalPath {
     FeedbackLoop loop;
 
     void load(const mydsp& d) {
-        const SmoothingConstants smoothing = SmoothingConstants::load(d);
-        const ParameterValues p = d.parameters();
-        smoothers.setup(smoothing, p);
         smoothers.load(d);
-        engage.setup(smoothing, p);
         engage.load(d);
         loop.load(d);
     }
@@ -648,7 +691,7 @@ void SignalPath::computeSteadyChunk(const SweepTable& table, const float* input,
                                     float* output, int frames) {
     const Smoothers& s = smoothers;
     Signal sweep, c, o;
-    const Held a{loop.heldPole(s.cut)};
+    const Held a{loop.poleHeldAt(s.cut)};
     OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
     loop.coefficients(Held{s.low}, Held{s.high}, sweep, c, frames);
     loop.run(input, a, Held{loopGainOf(a.value, s.fb)}, c, o, frames);
@@ -680,6 +723,7 @@ void mydsp::init(float sampleRate) {
     invSampleRate = 1.0f / fs;
     omega440 = kOmega440 / fs;
     guardDecay = LoopGuard::decayFor(fs);
+    heldCutoff = kNoCutoff;
     clear();
 }
 
@@ -722,9 +766,19 @@ ParameterValues mydsp::parameters() const {
             limited(feedbackHpfCutoff, kFeedbackHpfCutoff), limited(mix, kMix)};
 }
 
+void mydsp::refreshCallValues() {
+    const CallValues::Key key{bypass, color, feedbackDepth, feedbackHpfCutoff, mix, smoothGain};
+    if (std::memcmp(&key, &callValues.from, sizeof key) == 0)
+        return;
+    const SmoothingConstants k = SmoothingConstants::load(*this);
+    const ParameterValues p = parameters();
+    callValues = {key, Smoothers::targetsFor(k, p), Engage::targetFor(k, p)};
+}
+
 void mydsp::compute(int count, const float* const* inputs, float* output) {
     if (count <= 0)
         return;
+    refreshCallValues();
     SignalPath path;
     path.load(*this);
     const SweepTable& table = OrvelPhaserDsp::sweepTable();
