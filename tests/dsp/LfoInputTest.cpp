@@ -3,8 +3,8 @@
 // patch anything there) the output stays finite and within the loop's own
 // resonance of the input, and once a proper phase ramp returns the output
 // converges on that of an instance that only ever saw the ramp.
+#include "FrameByFramePhaser.hpp"
 #include "PhaserDsp.hpp"
-#include "ReferencePhaser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -198,7 +198,7 @@ TEST_P(LfoInput, RingingOutAfterTheInputStopsIsLeftAlone) {
     std::vector<float> input = audio(frames);
     std::fill(input.begin() + static_cast<int>(s.rate / 4.0f), input.end(), 0.0f);
     const std::vector<float> lfo = ramp(frames, s.rate, 0.3);
-    PhaserTest::ReferencePhaser reference(s.rate);
+    DspTest::FrameByFramePhaser reference(s.rate);
     reference.setParameters({0.0f, s.color, 99.0f, s.cut, 100.0f});
     std::vector<float> expected(frames);
     for (int at = 0; at < frames; at += 256)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "PhaserDsp.hpp"
 #include "AllocationCounter.hpp"
+#include "FrameByFramePhaser.hpp"
 #include "Noise.hpp"
-#include "ReferencePhaser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 
 namespace {
 
+using DspTest::FrameByFramePhaser;
+using DspTest::Parameters;
 using OrvelPhaserDsp::DspState;
 using OrvelPhaserDsp::DspStateField;
 using OrvelPhaserDsp::kDspStateFields;
 using OrvelPhaserDsp::PhaserDsp;
-using PhaserTest::Parameters;
-using PhaserTest::ReferencePhaser;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -150,12 +150,12 @@ TEST_P(CompareWithReference, OutputStateAndMeterAgree) {
 
     PhaserDsp dsp;
     dsp.init(c.rate);
-    ReferencePhaser reference(c.rate);
+    FrameByFramePhaser reference(c.rate);
     const std::vector<float> actual =
         run(dsp, setParameters, s, c.calls, c.target, c.first, c.second);
     const std::vector<float> expected = run(
-        reference, [](ReferencePhaser& r, const Parameters& p) { r.setParameters(p); }, s, c.calls,
-        Target::Separate, c.first, c.second);
+        reference, [](FrameByFramePhaser& r, const Parameters& p) { r.setParameters(p); }, s,
+        c.calls, Target::Separate, c.first, c.second);
 
     const float tolerance = kTolerance * peakOf(expected);
     expectClose(actual, expected, tolerance);

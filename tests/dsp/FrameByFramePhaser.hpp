@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace PhaserTest {
+namespace DspTest {
 
 struct Parameters {
     float bypass = 0.0f;
@@ -17,9 +17,9 @@ struct Parameters {
     float mix = 50.0f;
 };
 
-class ReferencePhaser {
+class FrameByFramePhaser {
 public:
-    explicit ReferencePhaser(float sampleRate);
+    explicit FrameByFramePhaser(float sampleRate);
 
     void setParameters(const Parameters& parameters) { fParameters = parameters; }
     // One call of the real processor: parameters are read once, at its start.
@@ -54,4 +54,4 @@ private:
           fHighTarget = 0, fFbScale = 0, fEngageTarget = 0;
 };
 
-} // namespace PhaserTest
+} // namespace DspTest

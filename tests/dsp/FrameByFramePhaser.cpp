@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: BSL-1.0
-#include "ReferencePhaser.hpp"
+#include "FrameByFramePhaser.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-namespace PhaserTest {
+namespace DspTest {
 
-ReferencePhaser::ReferencePhaser(float sampleRate) {
+FrameByFramePhaser::FrameByFramePhaser(float sampleRate) {
     for (int i = 0; i < 128; ++i) {
         const float x = static_cast<float>(i) / 128.0f;
         const float u = i < 64 ? x : 1.0f - x;
@@ -24,7 +24,7 @@ ReferencePhaser::ReferencePhaser(float sampleRate) {
     fOmega440 = 2764.6016f / fs;
 }
 
-OrvelPhaserDsp::DspState ReferencePhaser::state() const {
+OrvelPhaserDsp::DspState FrameByFramePhaser::state() const {
     const Signals& s = fState;
     OrvelPhaserDsp::DspState state;
     state.dryGainState = s.dry;
@@ -45,7 +45,7 @@ OrvelPhaserDsp::DspState ReferencePhaser::state() const {
     return state;
 }
 
-float ReferencePhaser::sweep(float phase) const {
+float FrameByFramePhaser::sweep(float phase) const {
     float index = phase * 128.0f;
     if (!(index > -1.0f && index < 128.0f))
         index = std::isfinite(phase) ? (phase - std::floor(phase)) * 128.0f : 0.0f;
@@ -55,7 +55,7 @@ float ReferencePhaser::sweep(float phase) const {
     return fTable[i0] * ((whole + 1.0f) - index) + (index - whole) * fTable[i1];
 }
 
-void ReferencePhaser::process(const float* input, const float* lfo, float* output, int frames) {
+void FrameByFramePhaser::process(const float* input, const float* lfo, float* output, int frames) {
     if (frames <= 0)
         return;
     const Parameters& p = fParameters;
@@ -80,7 +80,7 @@ void ReferencePhaser::process(const float* input, const float* lfo, float* outpu
         fState = Signals{};
 }
 
-void ReferencePhaser::frame(float x, float lfo, float* out) {
+void FrameByFramePhaser::frame(float x, float lfo, float* out) {
     Signals& s = fState;
     const Signals last = s;
     const float p = fPole;
@@ -113,4 +113,4 @@ void ReferencePhaser::frame(float x, float lfo, float* out) {
     }
 }
 
-} // namespace PhaserTest
+} // namespace DspTest
