@@ -1,16 +1,9 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "LfoPhaseDsp.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 namespace OrvelLfoPhase {
-
-float ControlRange::clamp(float value) const noexcept {
-    if (std::isnan(value))
-        return defaultValue;
-    return std::min(std::max(value, minimum), maximum);
-}
 
 bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept {
     const PlugKit::TimePosition::Valid& valid = position.valid;
@@ -36,7 +29,7 @@ void LfoPhaseDsp::reset() noexcept {
 }
 
 void LfoPhaseDsp::setRate(float hz) noexcept {
-    const float rate = kRateRange.clamp(hz);
+    const float rate = kRateRange.limited(hz);
     if (rate == fRate)
         return;
     fRate = rate;
@@ -48,11 +41,11 @@ void LfoPhaseDsp::setSync(bool on) noexcept {
 }
 
 void LfoPhaseDsp::setBeats(float beatsPerCycle) noexcept {
-    fBeatsPerCycle = kBeatsRange.clamp(beatsPerCycle);
+    fBeatsPerCycle = kBeatsRange.limited(beatsPerCycle);
 }
 
 void LfoPhaseDsp::setOffset(float cycles) noexcept {
-    fOffset = kOffsetRange.clamp(cycles);
+    fOffset = kOffsetRange.limited(cycles);
 }
 
 bool LfoPhaseDsp::followsSong() const noexcept {

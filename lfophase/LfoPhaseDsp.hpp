@@ -4,27 +4,20 @@
 #pragma once
 
 #include "LfoPhaseMath.hpp"
+#include "ParameterRanges.hpp"
 #include "TimePosition.hpp"
 
 #include <cstdint>
 
 namespace OrvelLfoPhase {
 
-// The controls' ranges and defaults; the plug-in's parameter table declares
-// the same values to hosts.
-struct ControlRange {
-    float minimum;
-    float maximum;
-    float defaultValue;
-
-    // value limited to the range; NaN counts as the default.
-    float clamp(float value) const noexcept;
-};
-
-constexpr ControlRange kRateRange{0.01f, 20.0f, 0.5f};
-constexpr ControlRange kBeatsRange{0.25f, 64.0f, 4.0f};
-constexpr ControlRange kOffsetRange{0.0f, 1.0f, 0.0f};
-constexpr ControlRange kSyncRange{0.0f, 1.0f, 1.0f}; // on above one half
+// The controls' defaults and ranges; the plug-in's parameter table declares
+// the same records to hosts. Values outside a range count as its nearest end,
+// NaN as the default.
+constexpr PlugKit::ParameterRanges kRateRange{0.5f, 0.01f, 20.0f};
+constexpr PlugKit::ParameterRanges kBeatsRange{4.0f, 0.25f, 64.0f};
+constexpr PlugKit::ParameterRanges kOffsetRange{0.0f, 0.0f, 1.0f};
+constexpr PlugKit::ParameterRanges kSyncRange{1.0f, 0.0f, 1.0f}; // on above one half
 
 // The song position in beats a report gives: its beat, else its bar and
 // beat in the bar; false when it gives neither in finite numbers.

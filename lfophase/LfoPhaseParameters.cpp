@@ -7,13 +7,11 @@ namespace LfoPhaseParameters {
 
 namespace {
 
-using OrvelLfoPhase::ControlRange;
-
 struct TableRow {
     const char* name;
     const char* symbol;
     const char* unit;
-    ControlRange range;
+    PlugKit::ParameterRanges range;
     uint32_t hints;
 };
 
@@ -32,7 +30,7 @@ static_assert(std::size(kTable) == Count, "one row per parameter, in index order
 
 } // namespace
 
-const ControlRange& range(uint32_t index) noexcept {
+const PlugKit::ParameterRanges& range(uint32_t index) noexcept {
     return kTable[index].range;
 }
 
@@ -44,8 +42,7 @@ void initParameter(uint32_t index, PlugKit::Parameter& parameter) {
     parameter.name = row.name;
     parameter.symbol = row.symbol;
     parameter.unit = row.unit;
-    parameter.ranges =
-        PlugKit::ParameterRanges{row.range.defaultValue, row.range.minimum, row.range.maximum};
+    parameter.ranges = row.range;
 }
 
 } // namespace LfoPhaseParameters

@@ -16,6 +16,6 @@ enum Index : uint32_t { Rate, Sync, Beats, Offset, Count };
 void initParameter(uint32_t index, PlugKit::Parameter& parameter);
 
 // The range and default of parameter index, below Count.
-const OrvelLfoPhase::ControlRange& range(uint32_t index) noexcept;
+const PlugKit::ParameterRanges& range(uint32_t index) noexcept;
 
 } // namespace LfoPhaseParameters

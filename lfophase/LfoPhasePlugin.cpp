@@ -69,7 +69,7 @@ void LfoPhasePlugin::applyParameter(uint32_t index, float value) {
         fDsp.setRate(value);
         break;
     case LfoPhaseParameters::Sync:
-        fDsp.setSync(OrvelLfoPhase::kSyncRange.clamp(value) > 0.5f);
+        fDsp.setSync(OrvelLfoPhase::kSyncRange.limited(value) > 0.5f);
         break;
     case LfoPhaseParameters::Beats:
         fDsp.setBeats(value);

@@ -2,6 +2,7 @@
 // The abstract plug-in, its private data and the description records.
 #pragma once
 
+#include "ParameterRanges.hpp"
 #include "PluginInfo.hpp"
 #include "String.hpp"
 #include "TimePosition.hpp"
@@ -31,12 +32,6 @@ struct AudioPort {
     uint32_t hints = 0;
     String name;
     String symbol;
-};
-
-struct ParameterRanges {
-    float defaultValue = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 1.0f;
 };
 
 struct ParameterScalePoint {

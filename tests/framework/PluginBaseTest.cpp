@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +176,26 @@ TEST_F(PluginBaseTest, MetadataDefaults) {
     EXPECT_STREQ(plugin.getName(), "Recording Probe"); // the product's name
     EXPECT_STREQ(plugin.getDescription(), "");
     EXPECT_STREQ(plugin.getHomePage(), "");
+}
+
+// Hosts may send any value; a plug-in holds it to the range it declared.
+TEST(ParameterRanges, LimitedHoldsAValueToTheRangeAndTakesNaNAsTheDefault) {
+    const ParameterRanges ranges{0.5f, -2.0f, 20.0f};
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        float expected;
+    } cases[] = {
+        {-3.0f, -2.0f}, {-inf, -2.0f}, {21.0f, 20.0f}, {inf, 20.0f},     {-2.0f, -2.0f},
+        {20.0f, 20.0f}, {0.1f, 0.1f},  {-0.0f, -0.0f}, {1e-40f, 1e-40f}, {std::nanf(""), 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const float limited = ranges.limited(c.value);
+        // Bit for bit: a value inside the range, the signed zero included, is kept.
+        EXPECT_EQ(std::signbit(limited), std::signbit(c.expected));
+        EXPECT_EQ(limited, c.expected);
+    }
 }
 
 } // namespace
