@@ -56,10 +56,12 @@ void prepareFactors(Pole pole, Gain loopGain, const float* coefficient, int firs
 // The recurrence over values indexed by frame: the pole a, the loop gain
 // (feedback gain times the high-pass gain (1 + a) / 2) and the coefficient;
 // drive(i), called once per frame in order, gives the input of section 1
-// before the feedback is added.
-template <typename Pole, typename Gain, typename Drive>
+// before the feedback is added. beside(i), also called once per frame, is
+// independent work that fills the issue slots the recurrence leaves idle
+// while each frame waits for the one before.
+template <typename Pole, typename Gain, typename Drive, typename Beside>
 void feedbackRecurrence(FeedbackState& state, Pole pole, Gain loopGain, const float* coefficient,
-                        Drive drive, float* chainOut, int frames) {
+                        Drive drive, Beside beside, float* chainOut, int frames) {
     // Regrouped so that the loop-carried chains stay short. With
     // b_k = m_{k-1}[n-1] - c[n] m_k[n-1], known before frame n, section k
     // holds m_k[n] = c[n]^(k-1) m1[n] + (its share of the b_k), and the chain
@@ -88,6 +90,7 @@ void feedbackRecurrence(FeedbackState& state, Pole pole, Gain loopGain, const fl
             s.stage2 = c * s.stage1 + b2;
             s.stage3 = f.c2[i] * s.stage1 + p3;
             s.stage4 = f.c3[i] * s.stage1 + p4;
+            beside(done + i);
         }
         done += run;
     }
@@ -100,7 +103,7 @@ void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* 
                      int frames) {
     feedbackRecurrence(
         state, inputs.pole, inputs.loopGain, inputs.coefficient,
-        [drive = inputs.drive](int i) { return drive[i]; }, chainOut, frames);
+        [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, frames);
 }
 
 } // namespace OrvelPhaserDsp
@@ -580,13 +583,14 @@ struct FeedbackLoop {
         return heldA;
     }
 
-    template <typename Pole, typename Gain>
-    void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames) {
+    template <typename Pole, typename Gain, typename Beside>
+    void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
+             Beside beside) {
         FeedbackState s = state;
         DcBlocker blocker = dc;
         OrvelPhaserDsp::feedbackRecurrence(
             s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
-            o.frames(), frames);
+            beside, o.frames(), frames);
         guard.check(s, input, o, frames);
         state = s;
         dc = blocker;
@@ -634,56 +638,123 @@ struct SignalPath {
         loop.store(d);
     }
 
+    // next: the frames of the call's following chunk, 0 after the last.
     void computeChunk(const SweepTable& table, const float* input, const float* lfo, float* output,
-                      int frames);
+                      int frames, int next);
 
 private:
+    bool atRest() const { return smoothers.atRest() & engage.atRest(); }
     void smooth(SmoothedSignals& signals, int frames);
     void computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
-                            float* output, int frames);
+                            float* output, int frames, int next);
     void computeSteadyChunk(const SweepTable& table, const float* input, const float* lfo,
                             float* output, int frames);
+
+    // The smoothed signals of this chunk and of the next; the next chunk's
+    // are worked out beside this chunk's feedback loop when the smoothers
+    // move on (smoothedAhead frames of them).
+    SmoothedSignals fSmoothed[2];
+    int fCurrent = 0;
+    int fSmoothedAhead = 0;
 };
 
-// Every smoother and the engage amount in one pass: each is a chain of
-// dependent operations, and interleaving them keeps the chains from adding
-// up.
-void SignalPath::smooth(SmoothedSignals& signals, int frames) {
-    Smoothers s = smoothers;
-    Engage e = engage;
-    for (int i = 0; i < frames; ++i) {
-        s.step();
-        e.step();
-        signals.cut.frames()[i] = s.cut;
-        signals.low.frames()[i] = s.low;
-        signals.high.frames()[i] = s.high;
-        signals.fb.frames()[i] = s.fb;
-        signals.dry.frames()[i] = s.dry;
-        signals.wet.frames()[i] = s.wet;
-        signals.e.frames()[i] = e.amount;
+// The seven smoothers and the engage amount side by side, in two groups of
+// four lanes: {cut, depth, low, high} and {fb, dry, wet, engage}. Each lane
+// rounds its product and its sum separately, exactly as the scalar updates
+// do (the build contracts nothing); the feedback gain's target, fbScale times
+// the depth of the same frame, enters its lane by itself.
+struct SmootherLanes {
+    using Lanes = float __attribute__((vector_size(16)));
+
+    Lanes first;
+    Lanes second;
+    Lanes firstTarget;
+    Lanes secondTarget; // lane 0 is replaced by fbScale times the depth
+    Lanes pole;
+    float fbScale;
+
+    static SmootherLanes from(const Smoothers& s, const Engage& e) {
+        const SmootherTargets& t = s.target;
+        return {Lanes{s.cut, s.depth, s.low, s.high},  Lanes{s.fb, s.dry, s.wet, e.amount},
+                Lanes{t.cut, t.depth, t.low, t.high},  Lanes{0.0f, t.dry, t.wet, e.target},
+                Lanes{s.pole, s.pole, s.pole, s.pole}, t.fbScale};
     }
-    smoothers = s;
-    engage = e;
+
+    void to(Smoothers& s, Engage& e) const {
+        s.cut = first[0];
+        s.depth = first[1];
+        s.low = first[2];
+        s.high = first[3];
+        s.fb = second[0];
+        s.dry = second[1];
+        s.wet = second[2];
+        e.amount = second[3];
+    }
+
+    void step() {
+        first = pole * first + firstTarget;
+        Lanes target = secondTarget;
+        target[0] = fbScale * first[1];
+        second = pole * second + target;
+    }
+
+    // The values of frame i.
+    void storeAt(SmoothedSignals& signals, int i) const {
+        signals.cut.frames()[i] = first[0];
+        signals.low.frames()[i] = first[2];
+        signals.high.frames()[i] = first[3];
+        signals.fb.frames()[i] = second[0];
+        signals.dry.frames()[i] = second[1];
+        signals.wet.frames()[i] = second[2];
+        signals.e.frames()[i] = second[3];
+    }
+};
+
+// Every smoother and the engage amount in one pass.
+void SignalPath::smooth(SmoothedSignals& signals, int frames) {
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    for (int i = 0; i < frames; ++i) {
+        lanes.step();
+        lanes.storeAt(signals, i);
+    }
+    lanes.to(smoothers, engage);
 }
 
 void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
-                              float* output, int frames) {
-    if (smoothers.atRest() & engage.atRest())
+                              float* output, int frames, int next) {
+    // Smoothed ahead, the smoothers were moving at the start of this chunk.
+    if (fSmoothedAhead == 0 && atRest())
         computeSteadyChunk(table, input, lfo, output, frames);
     else
-        computeMovingChunk(table, input, lfo, output, frames);
+        computeMovingChunk(table, input, lfo, output, frames, next);
 }
 
 void SignalPath::computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
-                                    float* output, int frames) {
-    SmoothedSignals r;
-    smooth(r, frames);
+                                    float* output, int frames, int next) {
+    SmoothedSignals& r = fSmoothed[fCurrent];
+    if (fSmoothedAhead != frames)
+        smooth(r, frames);
     Signal a, sweep, c, o;
     loop.highPassPoles(r.cut, a, frames);
     OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
     loop.coefficients(r.low.frames(), r.high.frames(), sweep, c, frames);
-    loop.run(input, a.frames(), LoopGain{a.frames(), r.fb.frames()}, c, o, frames);
+    // The smoothers' chains wait beside the loop's longer one: the next
+    // chunk's values are worked out frame by frame inside the loop, while the
+    // smoothers go on moving.
+    const int ahead = next > 0 && !atRest() ? next : 0;
+    SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    loop.run(input, a.frames(), LoopGain{a.frames(), r.fb.frames()}, c, o, frames,
+             [&lanes, &nextSignals, ahead](int i) {
+                 if (i < ahead) {
+                     lanes.step();
+                     lanes.storeAt(nextSignals, i);
+                 }
+             });
+    lanes.to(smoothers, engage);
     mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
+    fSmoothedAhead = ahead;
+    fCurrent = 1 - fCurrent;
 }
 
 // What depends on the smoothers alone is worked out once for the chunk.
@@ -694,7 +765,7 @@ void SignalPath::computeSteadyChunk(const SweepTable& table, const float* input,
     const Held a{loop.poleHeldAt(s.cut)};
     OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
     loop.coefficients(Held{s.low}, Held{s.high}, sweep, c, frames);
-    loop.run(input, a, Held{loopGainOf(a.value, s.fb)}, c, o, frames);
+    loop.run(input, a, Held{loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
     mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
 }
 
@@ -785,7 +856,8 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
     // Counted up to count, never past it: a step beyond could overflow.
     for (int done = 0; done < count;) {
         const int frames = std::min(kChunk, count - done);
-        path.computeChunk(table, inputs[0] + done, inputs[1] + done, output + done, frames);
+        const int next = std::min(kChunk, count - done - frames);
+        path.computeChunk(table, inputs[0] + done, inputs[1] + done, output + done, frames, next);
         done += frames;
     }
     path.store(*this);
