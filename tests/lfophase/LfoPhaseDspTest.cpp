@@ -28,13 +28,27 @@ long double freeFormula(double offset, float rate, double sampleRate, uint64_t n
            static_cast<long double>(rate) * static_cast<long double>(n) / sampleRate;
 }
 
-// The synced ramp's formula: a song that passed beat0 at frame 0 of the
-// stretch and plays on at a steady tempo.
-long double syncedFormula(double offset, double beats, double beat0, double bpm, double speed,
-                          double sampleRate, uint64_t n) {
-    const long double beat = static_cast<long double>(beat0) +
-                             static_cast<long double>(bpm) * speed * n / 60.0L / sampleRate;
-    return offset + beat / beats;
+// The synced ramp's formula, in extended precision: one cycle per beats
+// beats, shifted by offset, over a song that passes beat0 at frame 0 and plays
+// on at a steady tempo and speed.
+struct SyncedRamp {
+    double offset;
+    double beats;
+    double beat0;
+    double bpm;
+    double speed;
+    double sampleRate;
+
+    long double at(uint64_t n) const {
+        const long double beat = static_cast<long double>(beat0) +
+                                 static_cast<long double>(bpm) * speed * n / 60.0L / sampleRate;
+        return offset + beat / beats;
+    }
+};
+
+// The largest distance of out, whose first sample is frame first, from ramp.
+double distanceFrom(const SyncedRamp& ramp, const std::vector<float>& out, uint64_t first = 0) {
+    return worstDistance(out, first, [&](uint64_t k) { return ramp.at(k); });
 }
 
 std::vector<float> run(LfoPhaseDsp& dsp, uint32_t frames) {
@@ -203,11 +217,7 @@ TEST(LfoPhaseSyncedRamp, FollowsTheTimePositionAtTheHostsTempo) {
             const std::vector<float> part = run(dsp, block);
             out.insert(out.end(), part.begin(), part.end());
         }
-        EXPECT_LT(worstDistance(out, 0,
-                                [&](uint64_t k) {
-                                    return syncedFormula(c.offset, c.beats, c.beat0, c.bpm, c.speed,
-                                                         c.sampleRate, k);
-                                }),
+        EXPECT_LT(distanceFrom({c.offset, c.beats, c.beat0, c.bpm, c.speed, c.sampleRate}, out),
                   kTolerance);
     }
 }
@@ -258,25 +268,16 @@ TEST(LfoPhaseSyncedRamp, RelocationTempoChangeAndLoopJumpExactlyAtTheirFrame) {
     // Relocation: the next frame is the new position.
     dsp.follow(playing(120.0, 50.5));
     std::vector<float> out = run(dsp, 1000);
-    EXPECT_LT(
-        worstDistance(out, 0,
-                      [&](uint64_t k) { return syncedFormula(0.1, 4.0, 50.5, 120.0, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.1, 4.0, 50.5, 120.0, 1.0, fs}, out), kTolerance);
     // A tempo change with the position the host computed for it.
     const double at = 50.5 + 1000.0 * 2.0 / fs;
     dsp.follow(playing(93.7, at));
     out = run(dsp, 1000);
-    EXPECT_LT(
-        worstDistance(out, 0,
-                      [&](uint64_t k) { return syncedFormula(0.1, 4.0, at, 93.7, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.1, 4.0, at, 93.7, 1.0, fs}, out), kTolerance);
     // A loop back to its start.
     dsp.follow(playing(93.7, 48.0));
     out = run(dsp, 1000);
-    EXPECT_LT(
-        worstDistance(out, 0,
-                      [&](uint64_t k) { return syncedFormula(0.1, 4.0, 48.0, 93.7, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.1, 4.0, 48.0, 93.7, 1.0, fs}, out), kTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, ATempoWithoutPositionChangesTheSlopeWithoutAJump) {
@@ -288,10 +289,7 @@ TEST(LfoPhaseSyncedRamp, ATempoWithoutPositionChangesTheSlopeWithoutAJump) {
     const std::vector<float> out = run(dsp, 1000);
     // The next frame is where 120 BPM leads; the new tempo steps on from there.
     const double beatThen = 3.0 + 999.0 * 2.0 / fs;
-    EXPECT_LT(worstDistance(
-                  out, 0,
-                  [&](uint64_t k) { return syncedFormula(0.0, 1.0, beatThen, 60.0, 1.0, fs, k); }),
-              kTolerance);
+    EXPECT_LT(distanceFrom({0.0, 1.0, beatThen, 60.0, 1.0, fs}, out), kTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, RunsOnAtTheTempoWhileStoppedAndRelocksWhenPlayingResumes) {
@@ -307,25 +305,16 @@ TEST(LfoPhaseSyncedRamp, RunsOnAtTheTempoWhileStoppedAndRelocksWhenPlayingResume
     dsp.follow(stopped(120.0, 99.0));
     const std::vector<float> more = run(dsp, 300);
     out.insert(out.end(), more.begin(), more.end());
-    EXPECT_LT(worstDistance(
-                  out, 0,
-                  [&](uint64_t k) { return syncedFormula(0.3, 4.0, reached, 120.0, 1.0, fs, k); }),
-              kTolerance);
+    EXPECT_LT(distanceFrom({0.3, 4.0, reached, 120.0, 1.0, fs}, out), kTolerance);
     // A tempo sent while stopped applies at once.
     const double now = reached + 1000.0 * 2.0 / fs;
     dsp.follow(stopped(140.0, 99.0));
     out = run(dsp, 600);
-    EXPECT_LT(
-        worstDistance(out, 0,
-                      [&](uint64_t k) { return syncedFormula(0.3, 4.0, now, 140.0, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.3, 4.0, now, 140.0, 1.0, fs}, out), kTolerance);
     // Playing again relocks on the host's position at once.
     dsp.follow(playing(140.0, 99.0));
     out = run(dsp, 600);
-    EXPECT_LT(
-        worstDistance(out, 0,
-                      [&](uint64_t k) { return syncedFormula(0.3, 4.0, 99.0, 140.0, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.3, 4.0, 99.0, 140.0, 1.0, fs}, out), kTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, AFirstReportWhileStoppedStartsOnTheGridAtTheTempo) {
@@ -334,10 +323,7 @@ TEST(LfoPhaseSyncedRamp, AFirstReportWhileStoppedStartsOnTheGridAtTheTempo) {
     run(dsp, 321);
     dsp.follow(stopped(100.0, 6.0));
     const std::vector<float> out = run(dsp, 2000);
-    EXPECT_LT(
-        worstDistance(out, 0,
-                      [&](uint64_t k) { return syncedFormula(0.0, 4.0, 6.0, 100.0, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.0, 4.0, 6.0, 100.0, 1.0, fs}, out), kTolerance);
 }
 
 // A live rig without a running transport sends a tempo only: the ramp takes
@@ -363,10 +349,7 @@ TEST(LfoPhaseSyncedRamp, BeatsAndOffsetChangesTakeEffectAtOnceOnTheGrid) {
     dsp.setBeats(8.0f);
     dsp.setOffset(0.5f);
     const std::vector<float> out = run(dsp, 100);
-    EXPECT_LT(
-        worstDistance(out, 4800,
-                      [&](uint64_t k) { return syncedFormula(0.5, 8.0, 5.0, 120.0, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.5, 8.0, 5.0, 120.0, 1.0, fs}, out, 4800), kTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, SyncOffRunsTheFreeRampAndOnGoesBackToTheGrid) {
@@ -384,10 +367,7 @@ TEST(LfoPhaseSyncedRamp, SyncOffRunsTheFreeRampAndOnGoesBackToTheGrid) {
     run(dsp, 400);
     dsp.setSync(true);
     out = run(dsp, 100);
-    EXPECT_LT(
-        worstDistance(out, 400,
-                      [&](uint64_t k) { return syncedFormula(0.0, 4.0, 32.0, 120.0, 1.0, fs, k); }),
-        kTolerance);
+    EXPECT_LT(distanceFrom({0.0, 4.0, 32.0, 120.0, 1.0, fs}, out, 400), kTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, WithoutATempoThereIsNothingToFollow) {
@@ -437,11 +417,7 @@ TEST(LfoPhaseSyncedRamp, IgnoresNonFiniteAndImpossibleValues) {
         run(dsp, 100);
         dsp.follow(c.report);
         const std::vector<float> out = run(dsp, 1000);
-        EXPECT_LT(worstDistance(out, 0,
-                                [&](uint64_t k) {
-                                    return syncedFormula(0.0, 4.0, c.beat0, c.bpm, 1.0, fs, k);
-                                }),
-                  kTolerance);
+        EXPECT_LT(distanceFrom({0.0, 4.0, c.beat0, c.bpm, 1.0, fs}, out), kTolerance);
     }
 }
 
