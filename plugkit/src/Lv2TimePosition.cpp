@@ -44,17 +44,18 @@ bool readNumber(const Lv2TimeUrids& urids, const LV2_Atom& atom, const uint8_t* 
     return true;
 }
 
-// NaN and infinities say nothing about a position or a tempo.
-bool toReal(const Number& number, double& real) noexcept {
+// The number as a real field's value. NaN and infinities say nothing about a
+// position or a tempo.
+bool convert(const Number& number, double& real) noexcept {
     real = number.isInteger ? static_cast<double>(number.integer) : number.real;
     return std::isfinite(real);
 }
 
-// Real values count from the start of their unit (bar 2.5 lies in bar 2);
-// values beyond the field's range, whose conversion would be undefined, are
-// not used.
+// The number as an integer field's value. Real values count from the start of
+// their unit (bar 2.5 lies in bar 2); values beyond the field's range, whose
+// conversion would be undefined, are not used.
 template <typename Integer>
-bool toInteger(const Number& number, Integer& integer) noexcept {
+bool convert(const Number& number, Integer& integer) noexcept {
     constexpr Integer kMin = std::numeric_limits<Integer>::min();
     constexpr Integer kMax = std::numeric_limits<Integer>::max();
     if (number.isInteger) {
@@ -69,15 +70,6 @@ bool toInteger(const Number& number, Integer& integer) noexcept {
         return false;
     integer = static_cast<Integer>(floored);
     return true;
-}
-
-bool convert(const Number& number, double& value) noexcept {
-    return toReal(number, value);
-}
-
-template <typename Integer>
-bool convert(const Number& number, Integer& value) noexcept {
-    return toInteger(number, value);
 }
 
 // Which property fills which field of the record.
