@@ -13,8 +13,8 @@ struct PluginInfo {
     const char* name;     // the default of Plugin::getName
     const char* modBrand; // the mod:brand text; null or "" writes no line
     const char* modLabel; // the mod:label text; null or "" writes no line
-    const char*
-        lv2Class; // the class named before lv2:Plugin, e.g. "lv2:PhaserPlugin"; null or "" none
+    // The class named before lv2:Plugin, e.g. "lv2:PhaserPlugin"; null or "" names none.
+    const char* lv2Class;
     uint32_t audioInputCount;
     uint32_t audioOutputCount;
     bool wantsTimePosition; // one atom input for the host's transport (time:Position)
