@@ -59,7 +59,7 @@ struct ExpectedPort {
 };
 
 // A world that has loaded the build tree's bundle and, for the plug-in
-// classes, the LV2 core specification; nothing installed elsewhere.
+// classes, the LV2 core bundle; nothing installed elsewhere.
 class BundleWorld : public testing::Test {
 protected:
     explicit BundleWorld(const char* bundle = TtlTest::kBundleDirectory,

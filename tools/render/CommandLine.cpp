@@ -16,7 +16,8 @@ namespace {
 
 using Apply = void (*)(CommandLine&, const std::string& value);
 
-struct OptionSpec {
+// One row of the options table: what --help shows and how the value applies.
+struct OptionRow {
     const char* name;
     char shortName;       // 0: none
     const char* argument; // nullptr: a flag
@@ -66,7 +67,7 @@ void applyBlock(CommandLine& line, const std::string& text) {
     line.settings.blockLength = static_cast<uint32_t>(value);
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"bundle", 0, "DIR",
      "load the plug-in from this bundle directory\n"
      "(default: search LV2_PATH or the standard LV2 path)",
@@ -147,19 +148,19 @@ constexpr OptionSpec kOptions[] = {
      [](CommandLine& line, const std::string&) { line.command = Command::Version; }},
 };
 
-const OptionSpec* findLong(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (name == spec.name) {
-            return &spec;
+const OptionRow* findLong(std::string_view name) {
+    for (const OptionRow& row : kOptions) {
+        if (name == row.name) {
+            return &row;
         }
     }
     return nullptr;
 }
 
-const OptionSpec* findShort(char name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.shortName != 0 && spec.shortName == name) {
-            return &spec;
+const OptionRow* findShort(char name) {
+    for (const OptionRow& row : kOptions) {
+        if (row.shortName != 0 && row.shortName == name) {
+            return &row;
         }
     }
     return nullptr;
@@ -172,27 +173,27 @@ int applyOption(CommandLine& line, int argc, const char* const* argv, int index)
     const bool isLong = word.size() > 2 && word[1] == '-';
     const size_t equals = isLong ? word.find('=') : std::string_view::npos;
     const std::string_view name = isLong ? word.substr(2, equals - 2) : word.substr(1);
-    const OptionSpec* spec =
+    const OptionRow* row =
         isLong ? findLong(name) : (name.size() == 1 ? findShort(name[0]) : nullptr);
-    if (spec == nullptr) {
+    if (row == nullptr) {
         throw UsageError("unknown option '" + std::string(word) + "' (see --help)");
     }
-    const std::string shown = std::string("--") + spec->name;
-    if (spec->argument == nullptr) {
+    const std::string shown = std::string("--") + row->name;
+    if (row->argument == nullptr) {
         if (equals != std::string_view::npos) {
             throw UsageError(shown + " takes no value");
         }
-        spec->apply(line, {});
+        row->apply(line, {});
         return index;
     }
     if (equals != std::string_view::npos) {
-        spec->apply(line, std::string(word.substr(equals + 1)));
+        row->apply(line, std::string(word.substr(equals + 1)));
         return index;
     }
     if (index + 1 >= argc) {
-        throw UsageError(shown + " needs a value: " + shown + " " + spec->argument);
+        throw UsageError(shown + " needs a value: " + shown + " " + row->argument);
     }
-    spec->apply(line, argv[index + 1]);
+    row->apply(line, argv[index + 1]);
     return index + 1;
 }
 
@@ -264,13 +265,13 @@ std::string helpText() {
                        "\n"
                        "Options:\n";
     constexpr size_t kHelpColumn = 26;
-    for (const OptionSpec& spec : kOptions) {
+    for (const OptionRow& row : kOptions) {
         std::string head = "  ";
-        head += spec.shortName != 0 ? std::string("-") + spec.shortName + ", " : "";
-        head += std::string("--") + spec.name;
-        head += spec.argument != nullptr ? std::string(" ") + spec.argument : "";
+        head += row.shortName != 0 ? std::string("-") + row.shortName + ", " : "";
+        head += std::string("--") + row.name;
+        head += row.argument != nullptr ? std::string(" ") + row.argument : "";
         head.resize(std::max(head.size() + 2, kHelpColumn), ' ');
-        std::string_view help = spec.help;
+        std::string_view help = row.help;
         for (size_t lineEnd; (lineEnd = help.find('\n')) != std::string_view::npos;) {
             text += head + std::string(help.substr(0, lineEnd)) + "\n";
             head.assign(kHelpColumn, ' ');
