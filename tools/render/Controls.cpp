@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace OrvelRender {
 
@@ -13,12 +12,6 @@ namespace {
 
 using OrvelHost::PortInfo;
 using OrvelHost::PortKind;
-
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
 
 bool accepts(const PortInfo& port, float value) {
     if (port.toggled) {
@@ -42,10 +35,10 @@ std::string controlList(const std::vector<PortInfo>& ports) {
 
 std::string describeRange(const PortInfo& port) {
     if (port.toggled) {
-        return number(port.minimum) + " or " + number(port.maximum);
+        return numberText(port.minimum) + " or " + numberText(port.maximum);
     }
     return std::string(port.integer ? "a whole number" : "a number") + " from " +
-           number(port.minimum) + " to " + number(port.maximum);
+           numberText(port.minimum) + " to " + numberText(port.maximum);
 }
 
 std::vector<float> controlValues(const std::vector<PortInfo>& ports,
@@ -64,7 +57,7 @@ std::vector<float> controlValues(const std::vector<PortInfo>& ports,
         }
         if (!accepts(*port, request.value)) {
             throw RenderError("control '" + request.symbol + "' takes " + describeRange(*port) +
-                              ", got " + number(request.value));
+                              ", got " + numberText(request.value));
         }
         values[port->index] = request.value;
     }
@@ -81,7 +74,7 @@ std::string controlTable(const std::vector<PortInfo>& ports) {
         symbol.resize(std::max<size_t>(symbol.size() + 2, 22), ' ');
         std::string range = describeRange(port);
         range.resize(std::max<size_t>(range.size() + 2, 34), ' ');
-        table += symbol + range + "default " + number(port.defaultValue) + "\n";
+        table += symbol + range + "default " + numberText(port.defaultValue) + "\n";
     }
     return table;
 }

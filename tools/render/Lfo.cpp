@@ -4,7 +4,6 @@
 #include "RenderError.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 namespace OrvelRender {
 
@@ -14,25 +13,19 @@ float wrapPhase(double phase) {
     return static_cast<float>(phase - std::floor(phase));
 }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 // Above half the sample rate the ramp's frames alias: the sweep would run
 // slower, or backwards, instead of faster.
 void checkRate(const RenderSettings& settings, int sampleRate, const std::string& sourceName) {
     const double highest = sampleRate / 2.0;
     const std::string range =
-        "0 to " + number(highest) + " Hz (half the sample rate of " + sourceName + ")";
+        "0 to " + numberText(highest) + " Hz (half the sample rate of " + sourceName + ")";
     if (!settings.bpm && settings.effectiveLfoRate() > highest) {
         throw UsageError("--lfo-rate expects a frequency from " + range + ", got " +
-                         number(settings.effectiveLfoRate()));
+                         numberText(settings.effectiveLfoRate()));
     }
     const double tempoRate = settings.bpm.value_or(0.0) / 60.0 / settings.effectiveBeats();
     if (tempoRate > highest) {
-        throw UsageError("--bpm and --beats make a ramp of " + number(tempoRate) +
+        throw UsageError("--bpm and --beats make a ramp of " + numberText(tempoRate) +
                          " Hz; the range is " + range);
     }
 }

@@ -145,13 +145,10 @@ void warn(const RenderSettings& settings, const std::string& message) {
 void warnAboveDesignRate(const RenderSettings& settings, const std::string& sourceName,
                          int sampleRate) {
     if (sampleRate > kHighestDesignRate) {
-        char factor[32];
-        std::snprintf(factor, sizeof factor, "%g",
-                      static_cast<double>(sampleRate) / kHighestDesignRate);
         warn(settings, sourceName + " runs at " + std::to_string(sampleRate) +
                            " Hz; above 192000 Hz the plug-in keeps its 192000 Hz constants, so "
                            "the sweep and the filters move up by rate/192000 = " +
-                           factor);
+                           numberText(static_cast<double>(sampleRate) / kHighestDesignRate));
     }
 }
 

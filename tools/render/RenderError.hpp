@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: BSL-1.0
-// The two ways orvel-phaser-render fails, each with its own exit status.
+// The two ways orvel-phaser-render fails, each with its own exit status, and
+// how its messages show numbers.
 #pragma once
 
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 namespace OrvelRender {
 
@@ -17,5 +20,13 @@ class RenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A number as every message shows it, in the shortest of %g's forms
+// (24000, 0.25, 1e+10).
+inline std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 } // namespace OrvelRender
