@@ -223,10 +223,6 @@ void Lv2TimePositionReader::readProperty(uint32_t key, const LV2_Atom& value, co
     store(kRealFields, fUrids, key, number, position);
     store(kLongFields, fUrids, key, number, position);
     store(kIntFields, fUrids, key, number, position);
-    if (key == fUrids.timeSpeed) {
-        position.valid.playing = position.valid.speed;
-        position.playing = position.valid.speed && position.speed != 0.0;
-    }
 }
 
 } // namespace PlugKit

@@ -12,7 +12,6 @@ namespace PlugKit {
 // NaN or infinite number), is not valid. The framework does not advance the
 // record between reports.
 struct TimePosition {
-    bool playing = false;     // speed is not 0
     int64_t frame = 0;        // the transport's frame
     int64_t bar = 0;          // the bar, from 0
     double beat = 0.0;        // the song position in beats
@@ -23,7 +22,6 @@ struct TimePosition {
     double speed = 0.0; // 1 plays forward in real time, 0 stands still
 
     struct Valid {
-        bool playing = false;
         bool frame = false;
         bool bar = false;
         bool beat = false;
@@ -36,6 +34,9 @@ struct TimePosition {
 
     // True in the one run call that starts where a new report took effect.
     bool updated = false;
+
+    // Whether the transport rolls: the report carries a speed, and it is not 0.
+    bool playing() const noexcept { return valid.speed && speed != 0.0; }
 };
 
 } // namespace PlugKit

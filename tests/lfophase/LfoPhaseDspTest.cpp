@@ -59,9 +59,8 @@ std::vector<float> run(LfoPhaseDsp& dsp, uint32_t frames) {
 
 TimePosition playing(double bpm, double beat, double speed = 1.0) {
     TimePosition p;
-    p.valid.speed = p.valid.playing = true;
+    p.valid.speed = true;
     p.speed = speed;
-    p.playing = speed != 0.0;
     p.valid.beatsPerMinute = true;
     p.beatsPerMinute = bpm;
     p.valid.beat = true;

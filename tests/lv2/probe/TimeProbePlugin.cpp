@@ -16,12 +16,13 @@ using namespace PlugKit;
 
 using namespace TimeProbe;
 
+// The record's validity flags as bits; playing is known exactly when the speed is.
 uint32_t validBits(const TimePosition::Valid& valid) noexcept {
     const struct {
         bool flag;
         Control field;
     } flags[] = {
-        {valid.playing, kPlaying},   {valid.frame, kFrame},
+        {valid.speed, kPlaying},     {valid.frame, kFrame},
         {valid.bar, kBar},           {valid.beat, kBeat},
         {valid.barBeat, kBarBeat},   {valid.beatsPerBar, kBeatsPerBar},
         {valid.beatUnit, kBeatUnit}, {valid.beatsPerMinute, kBeatsPerMinute},
@@ -65,7 +66,7 @@ public:
 private:
     void record(const TimePosition& position) noexcept {
         fValues[kValid] = static_cast<float>(validBits(position.valid));
-        fValues[kPlaying] = position.playing ? 1.0f : 0.0f;
+        fValues[kPlaying] = position.playing() ? 1.0f : 0.0f;
         fValues[kFrame] = static_cast<float>(position.frame);
         fValues[kBar] = static_cast<float>(position.bar);
         fValues[kBeat] = static_cast<float>(position.beat);
