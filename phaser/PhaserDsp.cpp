@@ -115,6 +115,8 @@ using OrvelPhaserDsp::FeedbackState;
 using OrvelPhaserDsp::SweepTable;
 
 constexpr int kChunk = 32;
+// Below this many frames the smoothers step one at a time.
+constexpr int kFramesWorthLanes = 4;
 constexpr int kHistory = 4;
 constexpr int kScratch = kHistory + kChunk;
 static_assert(kScratch == 36, "four values of history before each chunk of 32");
@@ -658,6 +660,16 @@ private:
     int fSmoothedAhead = 0;
 };
 
+void storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
+    signals.cut.frames()[i] = s.cut;
+    signals.low.frames()[i] = s.low;
+    signals.high.frames()[i] = s.high;
+    signals.fb.frames()[i] = s.fb;
+    signals.dry.frames()[i] = s.dry;
+    signals.wet.frames()[i] = s.wet;
+    signals.e.frames()[i] = e.amount;
+}
+
 // The seven smoothers and the engage amount side by side, in two groups of
 // four lanes: {cut, depth, low, high} and {fb, dry, wet, engage}. Each lane
 // rounds its product and its sum separately, exactly as the scalar updates
@@ -710,8 +722,22 @@ struct SmootherLanes {
     }
 };
 
-// Every smoother and the engage amount in one pass.
+// Every smoother and the engage amount in one pass; for a few frames one at
+// a time, which costs less than filling the lanes (the same operations give
+// the same values either way).
 void SignalPath::smooth(SmoothedSignals& signals, int frames) {
+    if (frames < kFramesWorthLanes) {
+        Smoothers s = smoothers;
+        Engage e = engage;
+        for (int i = 0; i < frames; ++i) {
+            s.step();
+            e.step();
+            storeAt(s, e, signals, i);
+        }
+        smoothers = s;
+        engage = e;
+        return;
+    }
     SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
     for (int i = 0; i < frames; ++i) {
         lanes.step();
@@ -742,16 +768,20 @@ void SignalPath::computeMovingChunk(const SweepTable& table, const float* input,
     // chunk's values are worked out frame by frame inside the loop, while the
     // smoothers go on moving.
     const int ahead = next > 0 && !atRest() ? next : 0;
-    SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
-    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-    loop.run(input, a.frames(), LoopGain{a.frames(), r.fb.frames()}, c, o, frames,
-             [&lanes, &nextSignals, ahead](int i) {
-                 if (i < ahead) {
-                     lanes.step();
-                     lanes.storeAt(nextSignals, i);
-                 }
-             });
-    lanes.to(smoothers, engage);
+    const LoopGain gain{a.frames(), r.fb.frames()};
+    if (ahead > 0) {
+        SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
+        SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+        loop.run(input, a.frames(), gain, c, o, frames, [&lanes, &nextSignals, ahead](int i) {
+            if (i < ahead) {
+                lanes.step();
+                lanes.storeAt(nextSignals, i);
+            }
+        });
+        lanes.to(smoothers, engage);
+    } else {
+        loop.run(input, a.frames(), gain, c, o, frames, [](int) {});
+    }
     mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
     fSmoothedAhead = ahead;
     fCurrent = 1 - fCurrent;

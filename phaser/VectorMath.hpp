@@ -90,15 +90,16 @@ inline float peakOf(const float* v, int frames) {
     float peak = 0.0f;
     int i = 0;
 #if defined(__SSE2__)
-    // max_ps returns its second operand where the first is NaN.
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 lanes = _mm_setzero_ps();
-    for (; i + 4 <= frames; i += 4)
-        lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(v + i), magnitude), lanes);
-    float four[4];
-    _mm_storeu_ps(four, lanes);
-    for (const float x : four)
-        peak = std::max(peak, x);
+    if (frames >= 4) {
+        // max_ps returns its second operand where the first is NaN.
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 lanes = _mm_setzero_ps();
+        for (; i + 4 <= frames; i += 4)
+            lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(v + i), magnitude), lanes);
+        lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+        lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+        peak = _mm_cvtss_f32(lanes);
+    }
 #endif
     for (; i < frames; ++i)
         peak = std::max(peak, std::fabs(v[i]));
