@@ -3,6 +3,7 @@
 // reports forged with the LV2 atom forge, against the ramp's formulas.
 #include "AllocationCounter.hpp"
 #include "LfoPhaseRig.hpp"
+#include "Noise.hpp"
 #include "PhaseDistance.hpp"
 
 #include <gtest/gtest.h>
@@ -470,14 +471,13 @@ TEST(LfoPhasePluginChain, PhaserFedFromTheGeneratorEqualsPhaserFedFromTheFormula
         rig->activate();
     lfo.setControl("offset", 0.25f);
     lfo.sendPosition(0, position(1.0, 93.7, 0.0));
-    uint32_t seed = 99;
+    TestSupport::Noise noise(99);
     double worstDifference = 0.0;
     double peak = 0.0;
     for (uint64_t done = 0; done < 48000 * 3; done += block) {
         for (uint32_t i = 0; i < block; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const float sample = 0.5f * std::sin(0.05f * static_cast<float>(done + i)) +
-                                 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+            const float sample =
+                0.5f * std::sin(0.05f * static_cast<float>(done + i)) + 0.3f * noise.nextFloat();
             lfo.audio(kAudioIn)[i] = sample;
             reference.audio("lv2_audio_in_1")[i] = sample;
             const long double beat = 93.7L * static_cast<long double>(done + i) / 60.0L / kRate;
