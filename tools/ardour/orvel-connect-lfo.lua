@@ -5,10 +5,12 @@
 -- tracks with Strict I/O, where Ardour would drop the phase and feed the
 -- phaser's input 2 with silence. Install: copy this file into
 -- ~/.config/ardour7/scripts/, then Edit > Lua Scripts > Script Manager >
--- Action Scripts > Add/Set and choose "Orvel: connect LFO phase to phaser".
+-- Action Scripts: select an unset action, Add/Set, choose "Orvel: connect
+-- LFO phase to phaser", Add; run it with Call (or from Edit > Lua Scripts).
 ardour {
 	["type"] = "EditorAction",
 	name = "Orvel: connect LFO phase to phaser",
+	author = "Nadrel",
 	description = "Connects each Orvel LFO phase to the Orvel phaser Ext below it: audio to input 1, phase to input 2",
 }
 
