@@ -5,6 +5,10 @@
 
 namespace OrvelLfoPhase {
 
+namespace {
+
+// The song position in beats a report gives: its beat, else its bar and
+// beat in the bar; false when it gives neither in finite numbers.
 bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept {
     const PlugKit::TimePosition::Valid& valid = position.valid;
     if (valid.beat) {
@@ -16,6 +20,8 @@ bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept {
     beat = static_cast<double>(position.bar) * position.beatsPerBar + position.barBeat;
     return std::isfinite(beat);
 }
+
+} // namespace
 
 void LfoPhaseDsp::setup(double sampleRate) noexcept {
     fSampleRate = sampleRate;

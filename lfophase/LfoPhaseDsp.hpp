@@ -19,17 +19,6 @@ constexpr PlugKit::ParameterRanges kBeatsRange{4.0f, 0.25f, 64.0f};
 constexpr PlugKit::ParameterRanges kOffsetRange{0.0f, 0.0f, 1.0f};
 constexpr PlugKit::ParameterRanges kSyncRange{1.0f, 0.0f, 1.0f}; // on above one half
 
-// The song position in beats a report gives: its beat, else its bar and
-// beat in the bar; false when it gives neither in finite numbers.
-bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept;
-
-// What the generator knows of the host's transport.
-struct Transport {
-    bool hasTempo = false; // a tempo arrived: the ramp follows the song
-    double beatsPerMinute = 0.0;
-    double speed = 1.0; // a host that never says otherwise is taken to play
-};
-
 class LfoPhaseDsp {
 public:
     // Non-real-time: instantiation or a new sample rate. Also resets.
@@ -58,6 +47,13 @@ public:
     bool followsSong() const noexcept;
 
 private:
+    // What the generator knows of the host's transport.
+    struct Transport {
+        bool hasTempo = false; // a tempo arrived: the ramp follows the song
+        double beatsPerMinute = 0.0;
+        double speed = 1.0; // a host that never says otherwise is taken to play
+    };
+
     void startFollowing(const double* beat) noexcept;
     double songStep() const noexcept; // song beats per frame now
 
