@@ -10,10 +10,12 @@
 
 class PhaserPlugin : public PlugKit::Plugin {
 public:
-    // Sets the DSP up for the sample rate handed over in nextSampleRate.
+    // Set-up (LV2 instantiation class): the DSP for the sample rate handed
+    // over in nextSampleRate.
     PhaserPlugin();
     ~PhaserPlugin() override;
 
+    // Metadata: any thread, real-time safe, texts with static lifetime.
     const char* getLabel() const override;
     const char* getDescription() const override;
     const char* getMaker() const override;
@@ -22,6 +24,7 @@ public:
     uint32_t getVersion() const override;
     int64_t getUniqueId() const override;
 
+    // Set-up, may allocate: the parameter table's description of index.
     void initParameter(uint32_t index, PlugKit::Parameter& parameter) override;
 
     // Values are stored and read back as they are; the DSP uses each within
@@ -35,7 +38,7 @@ public:
     // LV2 run (Audio class); real-time safe: no allocation, lock or system call.
     void run(const float** inputs, float** outputs, uint32_t frames) override;
 
-    // Sets the DSP up for the new rate, which clears its signal state.
+    // Set-up: the DSP for the new rate, which clears its signal state.
     void sampleRateChanged(double newSampleRate) override;
 
     // The DSP's signal state, for tests: cleared state, subnormal values.
