@@ -492,6 +492,21 @@ TEST(PhaserDsp, InitAgainZeroesStateAndKeepsParameters) {
     EXPECT_EQ(dsp.getParameter(OrvelPhaserDsp::kMix), kMoved.mix);
 }
 
+// After init at another rate the processor behaves as a fresh one at that
+// rate: nothing worked out for the old rate (the smoothers' targets, the
+// held high-pass pole, the loop guard's memory) survives it.
+TEST(PhaserDsp, InitAtAnotherRateActsAsAFreshProcessor) {
+    const Stream s = makeStream(9000, 96000.0f, PhaseKind::Ramp);
+    PhaserDsp reused;
+    reused.init(48000.0f);
+    run(reused, setParameters, s, {256}, Target::Separate, kMoved, {});
+    reused.init(96000.0f);
+    PhaserDsp fresh;
+    fresh.init(96000.0f);
+    EXPECT_EQ(run(reused, setParameters, s, {256}, Target::Separate, kMoved, {}),
+              run(fresh, setParameters, s, {256}, Target::Separate, kMoved, {}));
+}
+
 TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
     PhaserDsp dsp;
     dsp.init(48000.0f);
