@@ -13,6 +13,13 @@ float wrapPhase(double phase) {
     return static_cast<float>(phase - std::floor(phase));
 }
 
+// Phase of the generated ramp at frame n: the fractional part of
+// start + rate * n / sampleRate, computed in double precision from the frame
+// index so that long renders do not drift.
+float rampPhase(double start, double rate, double sampleRate, uint64_t frame) {
+    return wrapPhase(start + rate * static_cast<double>(frame) / sampleRate);
+}
+
 // Above half the sample rate the ramp's frames alias: the sweep would run
 // slower, or backwards, instead of faster.
 void checkRate(const RenderSettings& settings, int sampleRate, const std::string& sourceName) {
@@ -31,10 +38,6 @@ void checkRate(const RenderSettings& settings, int sampleRate, const std::string
 }
 
 } // namespace
-
-float rampPhase(double start, double rate, double sampleRate, uint64_t frame) {
-    return wrapPhase(start + rate * static_cast<double>(frame) / sampleRate);
-}
 
 LfoSource::LfoSource(const RenderSettings& settings, const AudioSource& source,
                      const std::string& sourceName)

@@ -13,11 +13,6 @@
 
 namespace OrvelRender {
 
-// Phase of the generated ramp at frame n: the fractional part of
-// start + rate * n / sampleRate, computed in double precision from the frame
-// index so that long renders do not drift.
-float rampPhase(double start, double rate, double sampleRate, uint64_t frame);
-
 class LfoSource {
 public:
     // Opens and checks the LFO file when the settings name one; source is
