@@ -147,12 +147,6 @@ void World::checkDescription(const LilvPlugin* plugin) const {
     }
 }
 
-std::string World::pluginName(const LilvPlugin* plugin) const {
-    const Node name(lilv_plugin_get_name(plugin));
-    return name != nullptr ? lilv_node_as_string(name.get())
-                           : lilv_node_as_uri(lilv_plugin_get_uri(plugin));
-}
-
 std::vector<PortInfo> World::ports(const LilvPlugin* plugin) const {
     std::vector<PortInfo> result;
     const uint32_t count = lilv_plugin_get_num_ports(plugin);

@@ -59,7 +59,6 @@ public:
     // only warns about a broken file and leaves the plug-in half described);
     // throws HostError naming the first file that cannot be read.
     void checkDescription(const LilvPlugin* plugin) const;
-    std::string pluginName(const LilvPlugin* plugin) const;
     std::vector<PortInfo> ports(const LilvPlugin* plugin) const;
 
 private:
