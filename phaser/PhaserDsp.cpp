@@ -37,9 +37,12 @@ struct LoopFactors {
     alignas(16) float riseGain[kLoopFrames]; // gain times (a - 1)
 };
 
+// Inlined by force: inside the large compute the compiler would call it, and
+// a call of a few frames pays for the call.
 template <typename Pole, typename Gain>
-void prepareFactors(Pole pole, Gain loopGain, const float* coefficient, int first, int frames,
-                    LoopFactors& f) {
+__attribute__((always_inline)) inline void prepareFactors(Pole pole, Gain loopGain,
+                                                          const float* coefficient, int first,
+                                                          int frames, LoopFactors& f) {
     for (int i = 0; i < frames; ++i) {
         const float c = coefficient[first + i];
         const float c2 = c * c;
@@ -484,7 +487,9 @@ struct LoopGuard {
 
     void store(mydsp& d) const { d.inputPeakState = inputPeak; }
 
-    void check(OrvelPhaserDsp::FeedbackState& s, const float* input, Signal& o, int frames) {
+    // Inlined by force, as prepareFactors.
+    __attribute__((always_inline)) void check(OrvelPhaserDsp::FeedbackState& s, const float* input,
+                                              Signal& o, int frames) {
         inputPeak = std::max(inputPeak * decayOver(frames), OrvelPhaserDsp::peakOf(input, frames));
         if (OrvelPhaserDsp::peakOf(o.frames(), frames) > kMaxResonance * inputPeak) {
             s = OrvelPhaserDsp::FeedbackState{};

@@ -47,7 +47,8 @@ namespace OrvelPhaserDsp {
 #if defined(ORVEL_VECTOR_EXP)
 template <Vector4 (*kFunction)(Vector4)>
 inline void applyVector(float* v, int frames) {
-    std::fill(v + frames, v + ((frames + 3) & ~3), 0.0f);
+    for (int i = frames; (i & 3) != 0; ++i)
+        v[i] = 0.0f;
     for (int i = 0; i < frames; i += 4) {
         Vector4 lanes;
         std::memcpy(&lanes, v + i, sizeof lanes);
