@@ -47,8 +47,13 @@ namespace OrvelPhaserDsp {
 #if defined(ORVEL_VECTOR_EXP)
 template <Vector4 (*kFunction)(Vector4)>
 inline void applyVector(float* v, int frames) {
-    for (int i = frames; (i & 3) != 0; ++i)
-        v[i] = 0.0f;
+    const int spare = -frames & 3;
+    if (spare > 2)
+        v[frames + 2] = 0.0f;
+    if (spare > 1)
+        v[frames + 1] = 0.0f;
+    if (spare > 0)
+        v[frames] = 0.0f;
     for (int i = 0; i < frames; i += 4) {
         Vector4 lanes;
         std::memcpy(&lanes, v + i, sizeof lanes);
