@@ -2,14 +2,12 @@
 // lv2file, a third-party LV2 host, renders files through the build tree's
 // bundles as a user would run it; its output must be what the plug-in's DSP
 // and orvel-phaser-render give on the same input.
-#include "RenderTestSupport.hpp"
+#include "RenderFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <sys/wait.h>
 
 namespace RenderTest {
@@ -49,17 +47,9 @@ ProcessResult runLv2File(const std::vector<std::string>& arguments) {
     return result;
 }
 
-class Lv2FileFixture : public testing::Test {
+// A scratch folder per test, and the renderer beside lv2file.
+class Lv2FileFixture : public RenderFixture {
 protected:
-    void SetUp() override {
-        std::string pattern = testing::TempDir() + "orvel-lv2file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fDir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(fDir); }
-
-    std::string path(const std::string& name) const { return fDir + "/" + name; }
-
     // lv2file applies the plug-in at uri to input; port "value" pairs are set
     // with -p, file channels connected with -c.
     Audio lv2file(const std::string& uri, const std::string& input,
@@ -73,8 +63,6 @@ protected:
         EXPECT_EQ(result.exitCode, 0) << result.out;
         return readAudio(output);
     }
-
-    std::string fDir;
 };
 
 // Audio on file channel 1, the LFO phase on channel 2: the layout the phaser's
@@ -117,9 +105,8 @@ TEST_P(Lv2FileRendersThePhaser, LikeItsDspAndLikeTheRenderer) {
     std::vector<std::string> options{"-c", "1:lv2_audio_in_1",           "-c", "2:lv2_audio_in_2",
                                      "-b", std::to_string(c.blockLength)};
     std::vector<std::string> rendererOptions{
-        "--bundle",    ORVEL_BUNDLE_DIR,           "--lfo-rate", std::to_string(c.lfoRate),
-        "--lfo-phase", std::to_string(c.lfoPhase), "--block",    std::to_string(c.blockLength),
-        "--quiet"};
+        "--lfo-rate", std::to_string(c.lfoRate),     "--lfo-phase", std::to_string(c.lfoPhase),
+        "--block",    std::to_string(c.blockLength), "--quiet"};
     for (const auto& [symbol, value] : c.controls) {
         options.insert(options.end(), {"-p", symbol + ":" + std::to_string(value)});
         rendererOptions.insert(rendererOptions.end(),
@@ -136,9 +123,7 @@ TEST_P(Lv2FileRendersThePhaser, LikeItsDspAndLikeTheRenderer) {
     mono.samples = audio;
     writeAudio(path("audio.wav"), mono);
     rendererOptions.insert(rendererOptions.end(), {path("audio.wav"), path("render.wav")});
-    const ProcessResult rendered = runRenderer(rendererOptions);
-    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
-    expectSameSamples(hosted.samples, readAudio(path("render.wav")).samples);
+    expectSameSamples(hosted.samples, renderOk(rendererOptions, path("render.wav")).samples);
 }
 
 INSTANTIATE_TEST_SUITE_P(

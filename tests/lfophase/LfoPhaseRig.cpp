@@ -7,12 +7,6 @@
 
 namespace LfoPhaseTest {
 
-namespace {
-
-constexpr size_t kForgeBytes = 1 << 16;
-
-} // namespace
-
 OrvelHost::World& buildTreeWorld() {
     static OrvelHost::World* world = [] {
         auto* loaded = new OrvelHost::World();
@@ -31,34 +25,6 @@ const LilvPlugin* phaserPlugin() {
     return buildTreeWorld().findPlugin(ORVEL_PHASER_URI);
 }
 
-AtomValue asInt(int32_t value) {
-    return {AtomValue::Type::Int, static_cast<double>(value), {}};
-}
-
-AtomValue asLong(int64_t value) {
-    return {AtomValue::Type::Long, static_cast<double>(value), {}};
-}
-
-AtomValue asFloat(float value) {
-    return {AtomValue::Type::Float, static_cast<double>(value), {}};
-}
-
-AtomValue asDouble(double value) {
-    return {AtomValue::Type::Double, value, {}};
-}
-
-AtomValue asBool(bool value) {
-    return {AtomValue::Type::Bool, value ? 1.0 : 0.0, {}};
-}
-
-AtomValue asString(const std::string& text) {
-    return {AtomValue::Type::String, 0.0, text};
-}
-
-AtomValue asVector() {
-    return {AtomValue::Type::Vector, 0.0, {}};
-}
-
 std::vector<Property> position(double speed, double beatsPerMinute, double beat) {
     return {{LV2_TIME__speed, asFloat(static_cast<float>(speed))},
             {LV2_TIME__beatsPerMinute, asFloat(static_cast<float>(beatsPerMinute))},
@@ -67,7 +33,7 @@ std::vector<Property> position(double speed, double beatsPerMinute, double beat)
 
 PluginRig::PluginRig(const LilvPlugin& plugin, double sampleRate, uint32_t maxBlockLength)
     : fInstance(std::make_unique<OrvelHost::Instance>(&plugin, sampleRate, maxBlockLength)),
-      fForged(kForgeBytes / sizeof(uint64_t)) {
+      fForged(fInstance->urids().mapFeature()) {
     const std::vector<OrvelHost::PortInfo> ports = buildTreeWorld().ports(&plugin);
     fBuffers.resize(ports.size());
     fControls.resize(ports.size());
@@ -89,8 +55,6 @@ PluginRig::PluginRig(const LilvPlugin& plugin, double sampleRate, uint32_t maxBl
             break;
         }
     }
-    lv2_atom_forge_init(&fForge, fInstance->urids().mapFeature());
-    startForging();
     prepareEvents(); // an empty sequence until events are sent
 }
 
@@ -119,74 +83,26 @@ LV2_URID PluginRig::map(const char* uri) {
     return fInstance->urids().map(uri);
 }
 
-void PluginRig::beginEvent(uint32_t frame) {
-    lv2_atom_forge_frame_time(&fForge, frame);
-}
-
-void PluginRig::forgeValue(const AtomValue& value) {
-    switch (value.type) {
-    case AtomValue::Type::Int:
-        lv2_atom_forge_int(&fForge, static_cast<int32_t>(value.number));
-        break;
-    case AtomValue::Type::Long:
-        lv2_atom_forge_long(&fForge, static_cast<int64_t>(value.number));
-        break;
-    case AtomValue::Type::Float:
-        lv2_atom_forge_float(&fForge, static_cast<float>(value.number));
-        break;
-    case AtomValue::Type::Double:
-        lv2_atom_forge_double(&fForge, value.number);
-        break;
-    case AtomValue::Type::Bool:
-        lv2_atom_forge_bool(&fForge, value.number != 0.0);
-        break;
-    case AtomValue::Type::String:
-        lv2_atom_forge_string(&fForge, value.text.c_str(),
-                              static_cast<uint32_t>(value.text.size()));
-        break;
-    case AtomValue::Type::Vector: {
-        const float items[] = {120.0f, 1.0f};
-        lv2_atom_forge_vector(&fForge, sizeof(float), fForge.Float, 2, items);
-        break;
-    }
-    }
-}
-
 void PluginRig::sendObject(uint32_t frame, const char* objectType,
                            const std::vector<Property>& body) {
-    beginEvent(frame);
-    LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_object(&fForge, &object, 0, map(objectType));
-    for (const Property& property : body) {
-        lv2_atom_forge_key(&fForge, map(property.key));
-        forgeValue(property.value);
-    }
-    lv2_atom_forge_pop(&fForge, &object);
+    fForged.addObject(frame, objectType, body);
 }
 
 void PluginRig::sendPosition(uint32_t frame, const std::vector<Property>& body) {
-    sendObject(frame, LV2_TIME__Position, body);
+    fForged.addPosition(frame, body);
 }
 
 void PluginRig::sendAtom(uint32_t frame, const AtomValue& value) {
-    beginEvent(frame);
-    forgeValue(value);
-}
-
-void PluginRig::startForging() {
-    lv2_atom_forge_set_buffer(&fForge, reinterpret_cast<uint8_t*>(fForged.data()), kForgeBytes);
-    lv2_atom_forge_sequence_head(&fForge, &fSequence, 0);
+    fForged.addAtom(frame, value);
 }
 
 void PluginRig::prepareEvents() {
-    lv2_atom_forge_pop(&fForge, &fSequence);
-    const auto* forged = reinterpret_cast<const LV2_Atom*>(fForged.data());
-    const size_t bytes = sizeof(LV2_Atom) + forged->size;
+    const size_t bytes = fForged.sizeBytes();
     fPortAtoms.assign((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
-    std::memcpy(fPortAtoms.data(), forged, bytes);
+    std::memcpy(fPortAtoms.data(), fForged.sequence(), bytes);
     if (fEventPort != UINT32_MAX)
         fInstance->connect(fEventPort, fPortAtoms.data());
-    startForging();
+    fForged.clear();
 }
 
 void PluginRig::runPrepared(uint32_t frames) {

@@ -6,9 +6,10 @@
 
 #include "Lv2Host.hpp"
 
+#include "AtomEvents.hpp"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-#include <lv2/atom/forge.h>
 #include <lv2/time/time.h>
 #pragma GCC diagnostic pop
 
@@ -26,26 +27,15 @@ OrvelHost::World& buildTreeWorld();
 const LilvPlugin* lfoPhasePlugin();
 const LilvPlugin* phaserPlugin();
 
-// One value of an atom property, in the atom type a host chose for it.
-struct AtomValue {
-    enum class Type { Int, Long, Float, Double, Bool, String, Vector };
-    Type type;
-    double number = 0.0;
-    std::string text;
-};
-
-AtomValue asInt(int32_t value);
-AtomValue asLong(int64_t value);
-AtomValue asFloat(float value);
-AtomValue asDouble(double value);
-AtomValue asBool(bool value);
-AtomValue asString(const std::string& text);
-AtomValue asVector(); // a vector of two floats: no number
-
-struct Property {
-    const char* key; // a URI, e.g. LV2_TIME__beat
-    AtomValue value;
-};
+using TestSupport::asBool;
+using TestSupport::asDouble;
+using TestSupport::asFloat;
+using TestSupport::asInt;
+using TestSupport::asLong;
+using TestSupport::asString;
+using TestSupport::asVector;
+using TestSupport::AtomValue;
+using TestSupport::Property;
 
 // A time:Position report in the types Ardour sends: speed, tempo and beat
 // as floats and doubles.
@@ -80,19 +70,13 @@ public:
     LV2_URID map(const char* uri);
 
 private:
-    void startForging();
-    void forgeValue(const AtomValue& value);
-    void beginEvent(uint32_t frame);
-
     std::unique_ptr<OrvelHost::Instance> fInstance;
     std::map<std::string, uint32_t> fPorts;
     std::vector<std::vector<float>> fBuffers; // per port index
     std::vector<float> fControls;             // per port index
     uint32_t fEventPort = UINT32_MAX;
-    std::vector<uint64_t> fForged;    // where the forge writes
+    TestSupport::AtomEvents fForged;  // where the forge writes
     std::vector<uint64_t> fPortAtoms; // what the plug-in reads
-    LV2_Atom_Forge fForge;
-    LV2_Atom_Forge_Frame fSequence;
 };
 
 // The LFO phase plug-in's symbols.

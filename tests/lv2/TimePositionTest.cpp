@@ -4,6 +4,7 @@
 // atom forge as hosts forge them, sound and spoiled, and the block split at
 // the frame of every report.
 #include "AllocationCounter.hpp"
+#include "AtomEvents.hpp"
 #include "Lv2TestHost.hpp"
 #include "probe/TimeProbePorts.hpp"
 
@@ -29,79 +30,24 @@ constexpr uint32_t kFrames = 64;
 
 using namespace TimeProbe;
 
-enum class Type { Int, Long, Float, Double, String };
-
-struct Property {
-    const char* key;
-    Type type;
-    double value;
-};
+using namespace TestSupport; // Property and the atom values: asInt, asDouble, ...
 
 // One block's event sequence, forged the way hosts forge it.
-class Events {
+class Events : public TestSupport::AtomEvents {
 public:
-    explicit Events(UridMap& map) : fMap(map) {
-        lv2_atom_forge_init(&fForge, map.feature());
-        lv2_atom_forge_set_buffer(&fForge, fBuffer.data(), fBuffer.size());
-        lv2_atom_forge_sequence_head(&fForge, &fSequence, 0);
-    }
-    Events(const Events&) = delete;
-    Events& operator=(const Events&) = delete;
-
-    // The object written, so that a test can spoil it.
-    LV2_Atom_Object* position(int64_t frame, const std::vector<Property>& properties,
-                              const char* objectType = LV2_TIME__Position) {
-        lv2_atom_forge_frame_time(&fForge, frame);
-        LV2_Atom_Forge_Frame object;
-        const LV2_Atom_Forge_Ref ref =
-            lv2_atom_forge_object(&fForge, &object, 0, fMap.map(objectType));
-        for (const Property& property : properties) {
-            lv2_atom_forge_key(&fForge, fMap.map(property.key));
-            writeValue(property);
-        }
-        lv2_atom_forge_pop(&fForge, &object);
-        return reinterpret_cast<LV2_Atom_Object*>(lv2_atom_forge_deref(&fForge, ref));
-    }
+    explicit Events(UridMap& map) : AtomEvents(map.feature(), 4096) {}
 
     void beatAt(int64_t frame, double beat) {
-        position(frame, {{LV2_TIME__beat, Type::Double, beat}});
+        addPosition(frame, {{LV2_TIME__beat, asDouble(beat)}});
     }
 
     // A three-byte MIDI note-on, which the binding has no use for.
     void midiAt(int64_t frame) {
         const uint8_t note[] = {0x90, 60, 100};
-        lv2_atom_forge_frame_time(&fForge, frame);
-        lv2_atom_forge_atom(&fForge, sizeof note, fMap.map(LV2_MIDI__MidiEvent));
-        lv2_atom_forge_write(&fForge, note, sizeof note);
+        LV2_Atom_Forge& forge = beginEvent(frame);
+        lv2_atom_forge_atom(&forge, sizeof note, map(LV2_MIDI__MidiEvent));
+        lv2_atom_forge_write(&forge, note, sizeof note);
     }
-
-    LV2_Atom_Sequence* sequence() { return reinterpret_cast<LV2_Atom_Sequence*>(fBuffer.data()); }
-
-private:
-    void writeValue(const Property& property) {
-        switch (property.type) {
-        case Type::Int:
-            lv2_atom_forge_int(&fForge, static_cast<int32_t>(property.value));
-            break;
-        case Type::Long:
-            lv2_atom_forge_long(&fForge, static_cast<int64_t>(property.value));
-            break;
-        case Type::Float:
-            lv2_atom_forge_float(&fForge, static_cast<float>(property.value));
-            break;
-        case Type::Double:
-            lv2_atom_forge_double(&fForge, property.value);
-            break;
-        case Type::String:
-            lv2_atom_forge_string(&fForge, "120", 3);
-            break;
-        }
-    }
-
-    UridMap& fMap;
-    alignas(LV2_Atom) std::array<uint8_t, 4096> fBuffer{};
-    LV2_Atom_Forge fForge;
-    LV2_Atom_Forge_Frame fSequence;
 };
 
 // The probe with every port connected; the input is a ramp, so that each
@@ -178,25 +124,25 @@ struct FieldCase {
 // Every field from every number type; real values for the integer fields
 // count from the start of their unit.
 const FieldCase kFieldCases[] = {
-    {"FrameLong", {LV2_TIME__frame, Type::Long, 96000.0}, kFrame, 96000.0f},
-    {"FrameInt", {LV2_TIME__frame, Type::Int, 480.0}, kFrame, 480.0f},
-    {"FrameDouble", {LV2_TIME__frame, Type::Double, 1234.75}, kFrame, 1234.0f},
-    {"BarLong", {LV2_TIME__bar, Type::Long, 7.0}, kBar, 7.0f},
-    {"BarFloat", {LV2_TIME__bar, Type::Float, -0.5}, kBar, -1.0f},
-    {"BeatDouble", {LV2_TIME__beat, Type::Double, 17.25}, kBeat, 17.25f},
-    {"BeatInt", {LV2_TIME__beat, Type::Int, 9.0}, kBeat, 9.0f},
-    {"BarBeatFloat", {LV2_TIME__barBeat, Type::Float, 2.5}, kBarBeat, 2.5f},
-    {"BarBeatLong", {LV2_TIME__barBeat, Type::Long, 3.0}, kBarBeat, 3.0f},
-    {"BeatsPerBarFloat", {LV2_TIME__beatsPerBar, Type::Float, 7.0}, kBeatsPerBar, 7.0f},
-    {"BeatsPerBarDouble", {LV2_TIME__beatsPerBar, Type::Double, 3.5}, kBeatsPerBar, 3.5f},
-    {"BeatUnitInt", {LV2_TIME__beatUnit, Type::Int, 8.0}, kBeatUnit, 8.0f},
-    {"BeatUnitDouble", {LV2_TIME__beatUnit, Type::Double, 4.0}, kBeatUnit, 4.0f},
-    {"TempoFloat", {LV2_TIME__beatsPerMinute, Type::Float, 93.7}, kBeatsPerMinute, 93.7f},
-    {"TempoDouble", {LV2_TIME__beatsPerMinute, Type::Double, 120.0}, kBeatsPerMinute, 120.0f},
-    {"TempoInt", {LV2_TIME__beatsPerMinute, Type::Int, 140.0}, kBeatsPerMinute, 140.0f},
-    {"SpeedFloat", {LV2_TIME__speed, Type::Float, 1.0}, kSpeed, 1.0f},
-    {"SpeedLong", {LV2_TIME__speed, Type::Long, 2.0}, kSpeed, 2.0f},
-    {"SpeedDouble", {LV2_TIME__speed, Type::Double, -0.5}, kSpeed, -0.5f},
+    {"FrameLong", {LV2_TIME__frame, asLong(96000)}, kFrame, 96000.0f},
+    {"FrameInt", {LV2_TIME__frame, asInt(480)}, kFrame, 480.0f},
+    {"FrameDouble", {LV2_TIME__frame, asDouble(1234.75)}, kFrame, 1234.0f},
+    {"BarLong", {LV2_TIME__bar, asLong(7)}, kBar, 7.0f},
+    {"BarFloat", {LV2_TIME__bar, asFloat(-0.5f)}, kBar, -1.0f},
+    {"BeatDouble", {LV2_TIME__beat, asDouble(17.25)}, kBeat, 17.25f},
+    {"BeatInt", {LV2_TIME__beat, asInt(9)}, kBeat, 9.0f},
+    {"BarBeatFloat", {LV2_TIME__barBeat, asFloat(2.5f)}, kBarBeat, 2.5f},
+    {"BarBeatLong", {LV2_TIME__barBeat, asLong(3)}, kBarBeat, 3.0f},
+    {"BeatsPerBarFloat", {LV2_TIME__beatsPerBar, asFloat(7.0f)}, kBeatsPerBar, 7.0f},
+    {"BeatsPerBarDouble", {LV2_TIME__beatsPerBar, asDouble(3.5)}, kBeatsPerBar, 3.5f},
+    {"BeatUnitInt", {LV2_TIME__beatUnit, asInt(8)}, kBeatUnit, 8.0f},
+    {"BeatUnitDouble", {LV2_TIME__beatUnit, asDouble(4.0)}, kBeatUnit, 4.0f},
+    {"TempoFloat", {LV2_TIME__beatsPerMinute, asFloat(93.7f)}, kBeatsPerMinute, 93.7f},
+    {"TempoDouble", {LV2_TIME__beatsPerMinute, asDouble(120.0)}, kBeatsPerMinute, 120.0f},
+    {"TempoInt", {LV2_TIME__beatsPerMinute, asInt(140)}, kBeatsPerMinute, 140.0f},
+    {"SpeedFloat", {LV2_TIME__speed, asFloat(1.0f)}, kSpeed, 1.0f},
+    {"SpeedLong", {LV2_TIME__speed, asLong(2)}, kSpeed, 2.0f},
+    {"SpeedDouble", {LV2_TIME__speed, asDouble(-0.5)}, kSpeed, -0.5f},
 };
 
 // One instance takes every case in turn: each report replaces the record,
@@ -207,7 +153,7 @@ TEST(TimePosition, EveryFieldFromEveryNumberTypeAndNothingElse) {
     for (const FieldCase& c : kFieldCases) {
         SCOPED_TRACE(c.name);
         Events events(rig.map());
-        events.position(0, {c.property});
+        events.addPosition(0, {c.property});
         rig.run(events);
         const uint32_t speedBits = bitOf(kSpeed) | bitOf(kPlaying);
         EXPECT_EQ(rig.validBits(), c.field == kSpeed ? speedBits : bitOf(c.field));
@@ -222,14 +168,14 @@ TEST(TimePosition, FullReportFillsTheRecordAndSpeedZeroIsStopped) {
     TimeRig rig;
     ASSERT_TRUE(rig.valid());
     Events events(rig.map());
-    events.position(0, {{LV2_TIME__frame, Type::Long, 44100.0},
-                        {LV2_TIME__speed, Type::Float, 0.0},
-                        {LV2_TIME__bar, Type::Long, 3.0},
-                        {LV2_TIME__barBeat, Type::Float, 1.5},
-                        {LV2_TIME__beat, Type::Double, 13.5},
-                        {LV2_TIME__beatUnit, Type::Int, 4.0},
-                        {LV2_TIME__beatsPerBar, Type::Float, 4.0},
-                        {LV2_TIME__beatsPerMinute, Type::Float, 120.0}});
+    events.addPosition(0, {{LV2_TIME__frame, asLong(44100)},
+                           {LV2_TIME__speed, asFloat(0.0f)},
+                           {LV2_TIME__bar, asLong(3)},
+                           {LV2_TIME__barBeat, asFloat(1.5f)},
+                           {LV2_TIME__beat, asDouble(13.5)},
+                           {LV2_TIME__beatUnit, asInt(4)},
+                           {LV2_TIME__beatsPerBar, asFloat(4.0f)},
+                           {LV2_TIME__beatsPerMinute, asFloat(120.0f)}});
     rig.run(events);
     EXPECT_EQ(rig.validBits(), 0x1FFu);
     const std::array<float, kControlCount> expected = {511.0f, 0.0f, 44100.0f, 3.0f,   13.5f,
@@ -248,23 +194,23 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
 const SkipCase kSkipCases[] = {
-    {"TempoAsText", {{LV2_TIME__beatsPerMinute, Type::String, 0.0}}, 0},
-    {"TempoNaN", {{LV2_TIME__beatsPerMinute, Type::Double, kNaN}}, 0},
-    {"TempoInfinite", {{LV2_TIME__beatsPerMinute, Type::Float, kInfinity}}, 0},
-    {"SpeedNaN", {{LV2_TIME__speed, Type::Float, kNaN}}, 0},
-    {"SpeedMinusInfinity", {{LV2_TIME__speed, Type::Double, -kInfinity}}, 0},
-    {"BarBeatInfinite", {{LV2_TIME__barBeat, Type::Double, kInfinity}}, 0},
-    {"FrameBeyondItsRange", {{LV2_TIME__frame, Type::Double, 1e300}}, 0},
-    {"FrameNaN", {{LV2_TIME__frame, Type::Float, kNaN}}, 0},
-    {"BeatUnitBeyondItsRange", {{LV2_TIME__beatUnit, Type::Long, 1099511627776.0}}, 0},
-    {"UnknownKey", {{LV2_TIME__framesPerSecond, Type::Float, 48000.0}}, 0},
-    {"KeyOfAnotherVocabulary", {{LV2_ATOM__Float, Type::Float, 1.0}}, 0},
+    {"TempoAsText", {{LV2_TIME__beatsPerMinute, asString("120")}}, 0},
+    {"TempoNaN", {{LV2_TIME__beatsPerMinute, asDouble(kNaN)}}, 0},
+    {"TempoInfinite", {{LV2_TIME__beatsPerMinute, asFloat(kInfinity)}}, 0},
+    {"SpeedNaN", {{LV2_TIME__speed, asFloat(kNaN)}}, 0},
+    {"SpeedMinusInfinity", {{LV2_TIME__speed, asDouble(-kInfinity)}}, 0},
+    {"BarBeatInfinite", {{LV2_TIME__barBeat, asDouble(kInfinity)}}, 0},
+    {"FrameBeyondItsRange", {{LV2_TIME__frame, asDouble(1e300)}}, 0},
+    {"FrameNaN", {{LV2_TIME__frame, asFloat(kNaN)}}, 0},
+    {"BeatUnitBeyondItsRange", {{LV2_TIME__beatUnit, asLong(1099511627776)}}, 0},
+    {"UnknownKey", {{LV2_TIME__framesPerSecond, asFloat(48000.0f)}}, 0},
+    {"KeyOfAnotherVocabulary", {{LV2_ATOM__Float, asFloat(1.0f)}}, 0},
     // The usable one of two values for one key stands.
     {"TextThenNumber",
-     {{LV2_TIME__beatsPerMinute, Type::String, 0.0}, {LV2_TIME__beatsPerMinute, Type::Int, 90.0}},
+     {{LV2_TIME__beatsPerMinute, asString("120")}, {LV2_TIME__beatsPerMinute, asInt(90)}},
      bitOf(kBeatsPerMinute)},
     {"NumberThenNaN",
-     {{LV2_TIME__beatsPerMinute, Type::Float, 90.0}, {LV2_TIME__beatsPerMinute, Type::Float, kNaN}},
+     {{LV2_TIME__beatsPerMinute, asFloat(90.0f)}, {LV2_TIME__beatsPerMinute, asFloat(kNaN)}},
      bitOf(kBeatsPerMinute)},
 };
 
@@ -274,9 +220,9 @@ TEST(TimePosition, UnusableValuesAndUnknownKeysAreSkipped) {
     for (const SkipCase& c : kSkipCases) {
         SCOPED_TRACE(c.name);
         std::vector<Property> properties = c.properties;
-        properties.push_back({LV2_TIME__beat, Type::Double, 2.0});
+        properties.push_back({LV2_TIME__beat, asDouble(2.0)});
         Events events(rig.map());
-        events.position(0, properties);
+        events.addPosition(0, properties);
         rig.run(events);
         EXPECT_EQ(rig.validBits(), c.validBits | bitOf(kBeat));
         EXPECT_EQ(rig.slices(), (Slices{{0, 2.0f}}));
@@ -369,7 +315,7 @@ TEST(TimePosition, MalformedAtomsAreSkippedSafely) {
     {
         SCOPED_TRACE("an object of another type, and a MIDI event");
         Events events(map);
-        events.position(10, {{LV2_TIME__beat, Type::Double, 1.0}}, LV2_ATOM__Object);
+        events.addObject(10, LV2_ATOM__Object, {{LV2_TIME__beat, asDouble(1.0)}});
         events.midiAt(20);
         events.beatAt(30, 2.0);
         rig.run(events);
@@ -379,7 +325,7 @@ TEST(TimePosition, MalformedAtomsAreSkippedSafely) {
     {
         SCOPED_TRACE("a blank object, as older hosts send");
         Events events(map);
-        LV2_Atom_Object* object = events.position(5, {{LV2_TIME__beat, Type::Double, 3.0}});
+        LV2_Atom_Object* object = events.addPosition(5, {{LV2_TIME__beat, asDouble(3.0)}});
         object->atom.type = map.map(LV2_ATOM__Blank);
         rig.run(events);
         EXPECT_EQ(rig.slices(), (Slices{{0, kNoNewReport}, {5, 3.0f}}));
@@ -387,8 +333,8 @@ TEST(TimePosition, MalformedAtomsAreSkippedSafely) {
     {
         SCOPED_TRACE("a property that claims more than its object holds");
         Events events(map);
-        LV2_Atom_Object* object = events.position(
-            0, {{LV2_TIME__beat, Type::Double, 4.0}, {LV2_TIME__bar, Type::Long, 2.0}});
+        LV2_Atom_Object* object =
+            events.addPosition(0, {{LV2_TIME__beat, asDouble(4.0)}, {LV2_TIME__bar, asLong(2)}});
         LV2_Atom_Property_Body* bar = lv2_atom_object_next(lv2_atom_object_begin(&object->body));
         bar->value.size = 1u << 20;
         rig.run(events);
@@ -398,8 +344,8 @@ TEST(TimePosition, MalformedAtomsAreSkippedSafely) {
     {
         SCOPED_TRACE("a number shorter than its type");
         Events events(map);
-        LV2_Atom_Object* object = events.position(
-            0, {{LV2_TIME__bar, Type::Long, 2.0}, {LV2_TIME__beat, Type::Double, 5.0}});
+        LV2_Atom_Object* object =
+            events.addPosition(0, {{LV2_TIME__bar, asLong(2)}, {LV2_TIME__beat, asDouble(5.0)}});
         lv2_atom_object_begin(&object->body)->value.size = 4;
         rig.run(events);
         // The short value is skipped; the next property starts where the
@@ -409,7 +355,7 @@ TEST(TimePosition, MalformedAtomsAreSkippedSafely) {
     {
         SCOPED_TRACE("an object too short for its header");
         Events events(map);
-        events.position(0, {})->atom.size = 4;
+        events.addPosition(0, {})->atom.size = 4;
         rig.run(events);
         EXPECT_EQ(rig.slices(), (Slices{{0, kNoNewReport}}));
     }
@@ -457,9 +403,9 @@ TEST(TimePosition, RunWithReportsAllocatesNothing) {
     TimeRig rig;
     ASSERT_TRUE(rig.valid());
     Events events(rig.map());
-    events.position(3, {{LV2_TIME__frame, Type::Long, 480.0},
-                        {LV2_TIME__speed, Type::Float, 1.0},
-                        {LV2_TIME__beatsPerMinute, Type::String, 0.0}});
+    events.addPosition(3, {{LV2_TIME__frame, asLong(480)},
+                           {LV2_TIME__speed, asFloat(1.0f)},
+                           {LV2_TIME__beatsPerMinute, asString("120")}});
     events.midiAt(7);
     events.beatAt(17, 1.0);
     events.beatAt(17, 2.0);
