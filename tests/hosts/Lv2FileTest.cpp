@@ -2,11 +2,11 @@
 // lv2file, a third-party LV2 host, renders files through the build tree's
 // bundles as a user would run it; its output must be what the plug-in's DSP
 // and orvel-phaser-render give on the same input.
+#include "PhaseDistance.hpp"
 #include "RenderFixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -186,25 +186,17 @@ TEST_P(Lv2FileRunsTheGenerator, RampFollowsTheFormulaAndDrivesThePhaser) {
     ASSERT_EQ(generated.frames(), kFrames);
     expectSameSamples(generated.channel(0), audio.samples);
 
-    // frac(offset + rate * n / fs), within float rounding; a phase just below
-    // 1 and one just above 0 are neighbours.
+    // Always in [0, 1), and frac(offset + rate * n / fs) within float
+    // rounding, measured on the circle (0.9999999 is next to 0).
     const std::vector<float> phase = generated.channel(1);
-    double worst = 0.0;
-    int64_t worstFrame = 0;
-    for (int64_t n = 0; n < kFrames; ++n) {
-        const double exact = c.offset + static_cast<double>(c.rate) * static_cast<double>(n) /
-                                            static_cast<double>(c.sampleRate);
-        const double distance =
-            std::fabs(phase[static_cast<size_t>(n)] - (exact - std::floor(exact)));
-        const double error = std::min(distance, 1.0 - distance);
-        ASSERT_GE(phase[static_cast<size_t>(n)], 0.0f) << "frame " << n;
-        ASSERT_LT(phase[static_cast<size_t>(n)], 1.0f) << "frame " << n;
-        if (error > worst) {
-            worst = error;
-            worstFrame = n;
-        }
+    for (size_t n = 0; n < phase.size(); ++n) {
+        ASSERT_GE(phase[n], 0.0f) << "frame " << n;
+        ASSERT_LT(phase[n], 1.0f) << "frame " << n;
     }
-    EXPECT_LT(worst, 1e-6) << "at frame " << worstFrame;
+    const auto formula = [&c](uint64_t n) {
+        return c.offset + static_cast<long double>(c.rate) * n / c.sampleRate;
+    };
+    EXPECT_LT(TestSupport::worstDistance(phase, 0, formula), 1e-6);
 
     const Audio phased = lv2file(
         kPhaserUri, path("generated.wav"),

@@ -12,12 +12,12 @@
 
 namespace {
 
-using LfoPhaseTest::circular;
-using LfoPhaseTest::kTolerance;
-using LfoPhaseTest::worstDistance;
 using OrvelLfoPhase::LfoPhaseDsp;
 using OrvelLfoPhase::Ramp;
 using PlugKit::TimePosition;
+using TestSupport::circular;
+using TestSupport::kPhaseTolerance;
+using TestSupport::worstDistance;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -115,7 +115,7 @@ TEST(LfoPhaseFreeRamp, FollowsTheFormulaFromActivationInBlocksOfAnyLength) {
                 n += block;
             }
         }
-        EXPECT_LT(worst, kTolerance);
+        EXPECT_LT(worst, kPhaseTolerance);
     }
 }
 
@@ -150,7 +150,7 @@ TEST(LfoPhaseFreeRamp, StaysOnTheFormulaOverTenMinutesOfComputeCalls) {
     dsp.compute(out.data(), static_cast<uint32_t>(out.size()));
     EXPECT_LT(
         worstDistance(out, n, [&](uint64_t k) { return freeFormula(0.0, rate, sampleRate, k); }),
-        kTolerance);
+        kPhaseTolerance);
 }
 
 TEST(LfoPhaseFreeRamp, ARateChangeChangesTheSlopeFromTheNextFrameWithoutAJump) {
@@ -164,7 +164,7 @@ TEST(LfoPhaseFreeRamp, ARateChangeChangesTheSlopeFromTheNextFrameWithoutAJump) {
     const double last = before.back();
     for (size_t i = 0; i < after.size(); ++i) {
         const long double exact = last + 2.0L / fs + 11.0L * i / fs;
-        ASSERT_LT(circular(after[i], exact), kTolerance) << "frame " << i;
+        ASSERT_LT(circular(after[i], exact), kPhaseTolerance) << "frame " << i;
     }
 }
 
@@ -173,7 +173,7 @@ TEST(LfoPhaseFreeRamp, AnOffsetChangeShiftsThePhaseAtOnce) {
     run(dsp, 480);
     dsp.setOffset(0.25f);
     const std::vector<float> out = run(dsp, 4);
-    EXPECT_LT(circular(out[0], freeFormula(0.25, 1.0f, 48000.0, 480)), kTolerance);
+    EXPECT_LT(circular(out[0], freeFormula(0.25, 1.0f, 48000.0, 480)), kPhaseTolerance);
 }
 
 TEST(LfoPhaseFreeRamp, ActivationStartsAgainAtFrameZeroAndForgetsTheTransport) {
@@ -185,7 +185,7 @@ TEST(LfoPhaseFreeRamp, ActivationStartsAgainAtFrameZeroAndForgetsTheTransport) {
     const std::vector<float> out = run(dsp, 64);
     EXPECT_LT(
         worstDistance(out, 0, [](uint64_t k) { return freeFormula(0.125, 5.0f, 48000.0, k); }),
-        kTolerance);
+        kPhaseTolerance);
 }
 
 struct SyncCase {
@@ -217,7 +217,7 @@ TEST(LfoPhaseSyncedRamp, FollowsTheTimePositionAtTheHostsTempo) {
             out.insert(out.end(), part.begin(), part.end());
         }
         EXPECT_LT(distanceFrom({c.offset, c.beats, c.beat0, c.bpm, c.speed, c.sampleRate}, out),
-                  kTolerance);
+                  kPhaseTolerance);
     }
 }
 
@@ -242,7 +242,7 @@ TEST(LfoPhaseSyncedRamp, TakesBarAndBeatInBarWhenThereIsNoBeat) {
         LfoPhaseDsp dsp = makeDsp(48000.0, 0.5f, 3.0f);
         dsp.follow(p);
         const std::vector<float> out = run(dsp, 2);
-        EXPECT_LT(circular(out[0], c.beat / 3.0L), kTolerance) << "bar " << c.bar;
+        EXPECT_LT(circular(out[0], c.beat / 3.0L), kPhaseTolerance) << "bar " << c.bar;
     }
 }
 
@@ -254,7 +254,7 @@ TEST(LfoPhaseSyncedRamp, BeatWinsOverBarsWhenBothAreSent) {
     p.barBeat = 1.0;
     LfoPhaseDsp dsp = makeDsp(48000.0, 0.5f, 8.0f);
     dsp.follow(p);
-    EXPECT_LT(circular(run(dsp, 1)[0], 2.0L / 8.0L), kTolerance);
+    EXPECT_LT(circular(run(dsp, 1)[0], 2.0L / 8.0L), kPhaseTolerance);
 }
 
 // One stretch of a song as a host plays it: events at block boundaries, each
@@ -267,16 +267,16 @@ TEST(LfoPhaseSyncedRamp, RelocationTempoChangeAndLoopJumpExactlyAtTheirFrame) {
     // Relocation: the next frame is the new position.
     dsp.follow(playing(120.0, 50.5));
     std::vector<float> out = run(dsp, 1000);
-    EXPECT_LT(distanceFrom({0.1, 4.0, 50.5, 120.0, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.1, 4.0, 50.5, 120.0, 1.0, fs}, out), kPhaseTolerance);
     // A tempo change with the position the host computed for it.
     const double at = 50.5 + 1000.0 * 2.0 / fs;
     dsp.follow(playing(93.7, at));
     out = run(dsp, 1000);
-    EXPECT_LT(distanceFrom({0.1, 4.0, at, 93.7, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.1, 4.0, at, 93.7, 1.0, fs}, out), kPhaseTolerance);
     // A loop back to its start.
     dsp.follow(playing(93.7, 48.0));
     out = run(dsp, 1000);
-    EXPECT_LT(distanceFrom({0.1, 4.0, 48.0, 93.7, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.1, 4.0, 48.0, 93.7, 1.0, fs}, out), kPhaseTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, ATempoWithoutPositionChangesTheSlopeWithoutAJump) {
@@ -288,7 +288,7 @@ TEST(LfoPhaseSyncedRamp, ATempoWithoutPositionChangesTheSlopeWithoutAJump) {
     const std::vector<float> out = run(dsp, 1000);
     // The next frame is where 120 BPM leads; the new tempo steps on from there.
     const double beatThen = 3.0 + 999.0 * 2.0 / fs;
-    EXPECT_LT(distanceFrom({0.0, 1.0, beatThen, 60.0, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.0, 1.0, beatThen, 60.0, 1.0, fs}, out), kPhaseTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, RunsOnAtTheTempoWhileStoppedAndRelocksWhenPlayingResumes) {
@@ -304,16 +304,16 @@ TEST(LfoPhaseSyncedRamp, RunsOnAtTheTempoWhileStoppedAndRelocksWhenPlayingResume
     dsp.follow(stopped(120.0, 99.0));
     const std::vector<float> more = run(dsp, 300);
     out.insert(out.end(), more.begin(), more.end());
-    EXPECT_LT(distanceFrom({0.3, 4.0, reached, 120.0, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.3, 4.0, reached, 120.0, 1.0, fs}, out), kPhaseTolerance);
     // A tempo sent while stopped applies at once.
     const double now = reached + 1000.0 * 2.0 / fs;
     dsp.follow(stopped(140.0, 99.0));
     out = run(dsp, 600);
-    EXPECT_LT(distanceFrom({0.3, 4.0, now, 140.0, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.3, 4.0, now, 140.0, 1.0, fs}, out), kPhaseTolerance);
     // Playing again relocks on the host's position at once.
     dsp.follow(playing(140.0, 99.0));
     out = run(dsp, 600);
-    EXPECT_LT(distanceFrom({0.3, 4.0, 99.0, 140.0, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.3, 4.0, 99.0, 140.0, 1.0, fs}, out), kPhaseTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, AFirstReportWhileStoppedStartsOnTheGridAtTheTempo) {
@@ -322,7 +322,7 @@ TEST(LfoPhaseSyncedRamp, AFirstReportWhileStoppedStartsOnTheGridAtTheTempo) {
     run(dsp, 321);
     dsp.follow(stopped(100.0, 6.0));
     const std::vector<float> out = run(dsp, 2000);
-    EXPECT_LT(distanceFrom({0.0, 4.0, 6.0, 100.0, 1.0, fs}, out), kTolerance);
+    EXPECT_LT(distanceFrom({0.0, 4.0, 6.0, 100.0, 1.0, fs}, out), kPhaseTolerance);
 }
 
 // A live rig without a running transport sends a tempo only: the ramp takes
@@ -336,7 +336,7 @@ TEST(LfoPhaseSyncedRamp, ATempoAloneTakesOverFromTheFreePhaseWithoutAJump) {
     const std::vector<float> out = run(dsp, 2000);
     const long double start = freeFormula(0.2, 3.0f, fs, 1234);
     for (size_t k = 0; k < out.size(); ++k)
-        ASSERT_LT(circular(out[k], start + 90.0L / 60.0L / fs * k / 2.0L), kTolerance)
+        ASSERT_LT(circular(out[k], start + 90.0L / 60.0L / fs * k / 2.0L), kPhaseTolerance)
             << "frame " << k;
 }
 
@@ -348,7 +348,7 @@ TEST(LfoPhaseSyncedRamp, BeatsAndOffsetChangesTakeEffectAtOnceOnTheGrid) {
     dsp.setBeats(8.0f);
     dsp.setOffset(0.5f);
     const std::vector<float> out = run(dsp, 100);
-    EXPECT_LT(distanceFrom({0.5, 8.0, 5.0, 120.0, 1.0, fs}, out, 4800), kTolerance);
+    EXPECT_LT(distanceFrom({0.5, 8.0, 5.0, 120.0, 1.0, fs}, out, 4800), kPhaseTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, SyncOffRunsTheFreeRampAndOnGoesBackToTheGrid) {
@@ -360,13 +360,13 @@ TEST(LfoPhaseSyncedRamp, SyncOffRunsTheFreeRampAndOnGoesBackToTheGrid) {
     EXPECT_FALSE(dsp.followsSong());
     std::vector<float> out = run(dsp, 500);
     EXPECT_LT(worstDistance(out, 100, [&](uint64_t k) { return freeFormula(0.0, 1.5f, fs, k); }),
-              kTolerance);
+              kPhaseTolerance);
     // Reports that arrive meanwhile keep the song position current.
     dsp.follow(playing(120.0, 32.0));
     run(dsp, 400);
     dsp.setSync(true);
     out = run(dsp, 100);
-    EXPECT_LT(distanceFrom({0.0, 4.0, 32.0, 120.0, 1.0, fs}, out, 400), kTolerance);
+    EXPECT_LT(distanceFrom({0.0, 4.0, 32.0, 120.0, 1.0, fs}, out, 400), kPhaseTolerance);
 }
 
 TEST(LfoPhaseSyncedRamp, WithoutATempoThereIsNothingToFollow) {
@@ -377,7 +377,7 @@ TEST(LfoPhaseSyncedRamp, WithoutATempoThereIsNothingToFollow) {
     EXPECT_FALSE(dsp.followsSong());
     const std::vector<float> out = run(dsp, 300);
     EXPECT_LT(worstDistance(out, 0, [](uint64_t k) { return freeFormula(0.0, 2.0f, 48000.0, k); }),
-              kTolerance);
+              kPhaseTolerance);
 }
 
 // Values no host should send are ignored one by one: the report's other,
@@ -416,7 +416,7 @@ TEST(LfoPhaseSyncedRamp, IgnoresNonFiniteAndImpossibleValues) {
         run(dsp, 100);
         dsp.follow(c.report);
         const std::vector<float> out = run(dsp, 1000);
-        EXPECT_LT(distanceFrom({0.0, 4.0, c.beat0, c.bpm, 1.0, fs}, out), kTolerance);
+        EXPECT_LT(distanceFrom({0.0, 4.0, c.beat0, c.bpm, 1.0, fs}, out), kPhaseTolerance);
     }
 }
 

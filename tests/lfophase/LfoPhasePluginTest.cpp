@@ -18,6 +18,9 @@
 namespace {
 
 using namespace LfoPhaseTest;
+using TestSupport::circular;
+using TestSupport::kPhaseTolerance;
+using TestSupport::worstDistance;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kMaxBlock = 4096;
@@ -79,7 +82,7 @@ TEST_F(LfoPhasePlugin, FreeRampFollowsTheFormulaFromActivation) {
     EXPECT_LT(
         worstDistance(
             out, 0, [](uint64_t n) { return 0.25L + static_cast<long double>(3.7f) * n / kRate; }),
-        kTolerance);
+        kPhaseTolerance);
     for (float v : out) {
         ASSERT_GE(v, 0.0f);
         ASSERT_LT(v, 1.0f);
@@ -108,7 +111,8 @@ TEST_F(LfoPhasePlugin, RampCanShareTheInputBuffer) {
     fRig->run(256);
     EXPECT_EQ(std::vector<float>(fRig->audio(kAudioOut), fRig->audio(kAudioOut) + 256),
               std::vector<float>(256, 0.75f));
-    EXPECT_LT(worstDistance(shared, 0, [](uint64_t n) { return 0.5L * n / kRate; }), kTolerance);
+    EXPECT_LT(worstDistance(shared, 0, [](uint64_t n) { return 0.5L * n / kRate; }),
+              kPhaseTolerance);
 }
 
 TEST_F(LfoPhasePlugin, SyncedRampFollowsTheSongAt120And93Point7Bpm) {
@@ -144,7 +148,7 @@ TEST_F(LfoPhasePlugin, SyncedRampFollowsTheSongAt120And93Point7Bpm) {
         const std::vector<Stretch> song = {{0, c.beat0, bpm}};
         EXPECT_LT(worstDistance(out, 0,
                                 [&](uint64_t n) { return songPhase(song, c.beats, c.offset, n); }),
-                  kTolerance);
+                  kPhaseTolerance);
     }
 }
 
@@ -168,7 +172,7 @@ TEST_F(LfoPhasePlugin, RelocationTempoChangeAndStopStartInOneBlockEachAtItsFrame
                                        {2000, beatAt2000, 93.7},
                                        {3500, 8.0, 93.7}};
     for (uint64_t n = 0; n < 4096; ++n)
-        ASSERT_LT(circular(out[n], songPhase(song, 4.0, 0.0, n)), kTolerance) << "frame " << n;
+        ASSERT_LT(circular(out[n], songPhase(song, 4.0, 0.0, n)), kPhaseTolerance) << "frame " << n;
 }
 
 TEST_F(LfoPhasePlugin, ATempoSentWhileStoppedAppliesAtOnceAndPlayRelocks) {
@@ -182,7 +186,7 @@ TEST_F(LfoPhasePlugin, ATempoSentWhileStoppedAppliesAtOnceAndPlayRelocks) {
     const std::vector<Stretch> song = {
         {0, 4.0, 120.0}, {700, 4.0 + 700.0 * 2.0 / kRate, 140.0}, {1010, 32.0, 140.0}};
     EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(song, 4.0, 0.0, n); }),
-              kTolerance);
+              kPhaseTolerance);
 }
 
 // A loop of two bars at 120 BPM: the host sends the loop start at the frame
@@ -210,7 +214,7 @@ TEST_F(LfoPhasePlugin, LoopsJumpBackAtTheLoopFrame) {
                                     static_cast<long double>(n % loopFrames) * 2.0L / kRate;
                                 return (loopStart + inLoop) / 3.0L;
                             }),
-              kTolerance);
+              kPhaseTolerance);
 }
 
 TEST_F(LfoPhasePlugin, BarAndBeatInBarGiveTheSongPositionWhenThereIsNoBeat) {
@@ -223,7 +227,7 @@ TEST_F(LfoPhasePlugin, BarAndBeatInBarGiveTheSongPositionWhenThereIsNoBeat) {
     const std::vector<float> out = ramp(2048);
     const std::vector<Stretch> song = {{0, 16.5, 120.0}};
     EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(song, 8.0, 0.0, n); }),
-              kTolerance);
+              kPhaseTolerance);
 }
 
 TEST_F(LfoPhasePlugin, SyncOffRunsFreeWhateverTheHostSends) {
@@ -231,7 +235,7 @@ TEST_F(LfoPhasePlugin, SyncOffRunsFreeWhateverTheHostSends) {
     fRig->setControl("rate", 2.0f);
     fRig->sendPosition(100, position(1.0, 120.0, 3.0));
     const std::vector<float> out = ramp(4000);
-    EXPECT_LT(worstDistance(out, 0, [](uint64_t n) { return 2.0L * n / kRate; }), kTolerance);
+    EXPECT_LT(worstDistance(out, 0, [](uint64_t n) { return 2.0L * n / kRate; }), kPhaseTolerance);
 }
 
 TEST_F(LfoPhasePlugin, AReportWithoutPositionChangesTheTempoWithoutAJump) {
@@ -241,7 +245,7 @@ TEST_F(LfoPhasePlugin, AReportWithoutPositionChangesTheTempoWithoutAJump) {
     const std::vector<float> out = ramp(2000);
     const std::vector<Stretch> song = {{0, 2.0, 120.0}, {300, 2.0 + 300.0 * 2.0 / kRate, 140.0}};
     EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(song, 4.0, 0.0, n); }),
-              kTolerance);
+              kPhaseTolerance);
 }
 
 // A report stamped at the block's end, or sent with a run of no frames,
@@ -249,17 +253,17 @@ TEST_F(LfoPhasePlugin, AReportWithoutPositionChangesTheTempoWithoutAJump) {
 TEST_F(LfoPhasePlugin, AReportAtTheBlocksEndOrInAnEmptyRunTakesEffectAtTheNextFrame) {
     fRig->sendPosition(512, position(1.0, 120.0, 10.0));
     std::vector<float> out = ramp(512, 512);
-    EXPECT_LT(worstDistance(out, 0, [](uint64_t n) { return 0.5L * n / kRate; }), kTolerance);
+    EXPECT_LT(worstDistance(out, 0, [](uint64_t n) { return 0.5L * n / kRate; }), kPhaseTolerance);
     out = ramp(512, 512);
     const std::vector<Stretch> first = {{0, 10.0, 120.0}};
     EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(first, 4.0, 0.0, n); }),
-              kTolerance);
+              kPhaseTolerance);
     fRig->sendPosition(0, position(1.0, 120.0, 2.0));
     fRig->run(0);
     out = ramp(512, 512);
     const std::vector<Stretch> second = {{0, 2.0, 120.0}};
     EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return songPhase(second, 4.0, 0.0, n); }),
-              kTolerance);
+              kPhaseTolerance);
 }
 
 // The ramp's speed comes from the rate the host instantiated the plug-in at.
@@ -272,14 +276,15 @@ TEST(LfoPhasePluginRates, BothRampsFollowTheHostsSampleRate) {
         rig.setControl("rate", 5.0f);
         rig.run(1000);
         std::vector<float> out(rig.audio(kPhaseOut), rig.audio(kPhaseOut) + 1000);
-        EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return 5.0L * n / rate; }), kTolerance);
+        EXPECT_LT(worstDistance(out, 0, [&](uint64_t n) { return 5.0L * n / rate; }),
+                  kPhaseTolerance);
         rig.sendPosition(0, position(1.0, 120.0, 3.0));
         rig.run(4000);
         out.assign(rig.audio(kPhaseOut), rig.audio(kPhaseOut) + 4000);
         const std::vector<Stretch> song = {{0, 3.0, 120.0}};
         EXPECT_LT(
             worstDistance(out, 0, [&](uint64_t n) { return songPhase(song, 4.0, 0.0, n, rate); }),
-            kTolerance);
+            kPhaseTolerance);
     }
 }
 
@@ -319,8 +324,8 @@ TEST(LfoPhasePluginAtoms, NumbersOfEveryAtomNumberTypeAreAccepted) {
     };
     const std::vector<float> inDoubles = render(types[3]);
     // The reports take hold: the song's grid, not the free ramp at 0.5 Hz.
-    EXPECT_LT(circular(inDoubles[33], 6.0L / 4.0L), kTolerance);
-    EXPECT_LT(circular(inDoubles[2033], 7.0L / 4.0L), kTolerance);
+    EXPECT_LT(circular(inDoubles[33], 6.0L / 4.0L), kPhaseTolerance);
+    EXPECT_LT(circular(inDoubles[2033], 7.0L / 4.0L), kPhaseTolerance);
     for (Make as : types)
         EXPECT_EQ(render(as), inDoubles);
 }

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace LfoPhaseTest {
+namespace TestSupport {
 
 // A float sample holds a phase to within half an ulp of 1 (3e-8); the sums
 // in double add far less.
-constexpr double kTolerance = 1e-7;
+constexpr double kPhaseTolerance = 1e-7;
 
 // The distance of a phase from the fractional part of exact, in cycles.
 inline double circular(double phase, long double exact) {
@@ -29,4 +29,4 @@ double worstDistance(const std::vector<float>& out, uint64_t first, Formula form
     return worst;
 }
 
-} // namespace LfoPhaseTest
+} // namespace TestSupport
