@@ -33,11 +33,12 @@ if [ -z "$missing" ]; then
   exit 0
 fi
 
-sudo=()
+# No questions from the packages' configuration; sudo would drop the
+# variable from the environment, so it goes on the command line.
+as_root=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
-  sudo=(sudo)
+  as_root=(sudo "${as_root[@]}")
 fi
-export DEBIAN_FRONTEND=noninteractive
 
 # One run of this script at a time on a machine; a run that waited here finds
 # the packages the other one installed.
@@ -54,7 +55,7 @@ update_package_lists() {
   local log waited=0
   log=$(mktemp)
   trap 'rm -f "$log"' RETURN
-  until "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" update 2>"$log"; do
+  until "${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" update 2>"$log"; do
     cat "$log" >&2
     if ! grep -q 'Could not get lock' "$log" || [ "$waited" -ge "$lock_wait_seconds" ]; then
       return 1
@@ -68,5 +69,5 @@ update_package_lists() {
 
 echo "install-deps: installing" $missing
 update_package_lists
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" \
+"${as_root[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait_seconds" \
   install -y --no-install-recommends "${packages[@]}"
