@@ -239,6 +239,10 @@ struct CallValues {
     Key from;
     SmootherTargets smoothers;
     float engage;
+    // The smoothers and the engage amount were found at rest on these
+    // targets: an update leaves them as they are, so they stay at rest until
+    // the targets or the states change.
+    bool atRest;
 };
 
 // The signal processor; its fields keep the order of the processor's record.
@@ -292,7 +296,7 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     // cut-off (NaN: none yet), which held parameters keep from call to call.
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
-    CallValues callValues{{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}, {}, 0.0f};
+    CallValues callValues{{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}, {}, 0.0f, false};
     float heldCutoff = kNoCutoff;
     float heldPole = 0.0f;
 };
@@ -637,12 +641,14 @@ struct SignalPath {
         smoothers.load(d);
         engage.load(d);
         loop.load(d);
+        fKnownAtRest = d.callValues.atRest;
     }
 
     void store(mydsp& d) const {
         smoothers.store(d);
         engage.store(d);
         loop.store(d);
+        d.callValues.atRest = fKnownAtRest;
     }
 
     // next: the frames of the call's following chunk, 0 after the last.
@@ -663,6 +669,8 @@ private:
     SmoothedSignals fSmoothed[2];
     int fCurrent = 0;
     int fSmoothedAhead = 0;
+    // Found at rest by an earlier chunk, of this call or of an earlier one.
+    bool fKnownAtRest = false;
 };
 
 void storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
@@ -754,7 +762,8 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
 void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
                               float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
-    if (fSmoothedAhead == 0 && atRest())
+    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
+    if (fKnownAtRest)
         computeSteadyChunk(table, input, lfo, output, frames);
     else
         computeMovingChunk(table, input, lfo, output, frames, next);
@@ -837,6 +846,7 @@ void mydsp::clear() {
     for (const Field field : kStateFields)
         this->*field = 0.0f;
     inputPeakState = 0.0f;
+    callValues.atRest = false;
 }
 
 float mydsp::getParameter(uint32_t index) const {
@@ -858,9 +868,14 @@ OrvelPhaserDsp::DspConstants mydsp::getConstants() const {
     return {smoothPole, smoothGain, depthGain, dcPole, dcB0, dcB1, invSampleRate, omega440};
 }
 
+// A value minus itself is 0 when it is finite and NaN when it is not: one sum
+// of those tells for every field at once, without a test per field.
 bool mydsp::stateIsFinite() const {
-    return std::all_of(std::begin(kStateFields), std::end(kStateFields),
-                       [this](Field field) { return std::isfinite(this->*field); });
+    float probe = 0.0f;
+#pragma GCC unroll 16
+    for (const Field field : kStateFields)
+        probe += this->*field - this->*field;
+    return probe == probe;
 }
 
 ParameterValues mydsp::parameters() const {
@@ -878,7 +893,7 @@ void mydsp::refreshCallValues() {
         return;
     const SmoothingConstants k = SmoothingConstants::load(*this);
     const ParameterValues p = parameters();
-    callValues = {key, Smoothers::targetsFor(k, p), Engage::targetFor(k, p)};
+    callValues = {key, Smoothers::targetsFor(k, p), Engage::targetFor(k, p), false};
 }
 
 void mydsp::compute(int count, const float* const* inputs, float* output) {

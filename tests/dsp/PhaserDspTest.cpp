@@ -507,6 +507,22 @@ TEST(PhaserDsp, InitAtAnotherRateActsAsAFreshProcessor) {
               run(fresh, setParameters, s, {256}, Target::Separate, kMoved, {}));
 }
 
+// Held parameters bring the smoothers to rest within about two seconds at
+// 48 kHz; clear must start them moving again from 0, as in a fresh processor.
+TEST(PhaserDsp, ClearAfterTheSmoothersCameToRestActsAsAFreshProcessor) {
+    const Stream settle = makeStream(48000 * 3, 48000.0f, PhaseKind::Ramp);
+    const Stream s = makeStream(9000, 48000.0f, PhaseKind::Ramp);
+    PhaserDsp reused;
+    reused.init(48000.0f);
+    run(reused, setParameters, settle, {1, 64}, Target::Separate, {}, {});
+    reused.clear();
+    PhaserDsp fresh;
+    fresh.init(48000.0f);
+    EXPECT_EQ(run(reused, setParameters, s, {1, 7, 256}, Target::Separate, {}, {}),
+              run(fresh, setParameters, s, {1, 7, 256}, Target::Separate, {}, {}));
+    EXPECT_EQ(reused.getState(), fresh.getState());
+}
+
 TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
     PhaserDsp dsp;
     dsp.init(48000.0f);
