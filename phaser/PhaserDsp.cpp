@@ -3,10 +3,12 @@
 #include "VectorMath.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace OrvelPhaserDsp {
 
@@ -118,6 +120,9 @@ using OrvelPhaserDsp::FeedbackState;
 using OrvelPhaserDsp::SweepTable;
 
 constexpr int kChunk = 32;
+// Calls of up to this many frames run through the chunk's steps made for their
+// own frame count (see SignalPath::computeShortCall).
+constexpr int kShortCall = 8;
 // Below this many frames the smoothers step one at a time.
 constexpr int kFramesWorthLanes = 4;
 constexpr int kHistory = 4;
@@ -651,6 +656,11 @@ struct SignalPath {
         d.callValues.atRest = fKnownAtRest;
     }
 
+    // A call of kFrames frames, at most kShortCall: one chunk.
+    template <int kFrames>
+    void computeShortCall(const SweepTable& table, const float* input, const float* lfo,
+                          float* output);
+
     // next: the frames of the call's following chunk, 0 after the last.
     void computeChunk(const SweepTable& table, const float* input, const float* lfo, float* output,
                       int frames, int next);
@@ -758,6 +768,31 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     }
     lanes.to(smoothers, engage);
 }
+
+// The chunk's steps with every callee inlined and the frame count a constant:
+// the compiler drops each step's loop bookkeeping and keeps the few values in
+// registers, which is most of a short call's cost. The same steps in the same
+// order give the same values as a chunk of any call. Out of line, so that the
+// general path is compiled as before.
+template <int kFrames>
+__attribute__((flatten, noinline)) void
+SignalPath::computeShortCall(const SweepTable& table, const float* input, const float* lfo,
+                             float* output) {
+    static_assert(kFrames >= 1 && kFrames <= kShortCall, "a short call is one chunk");
+    computeChunk(table, input, lfo, output, kFrames, 0);
+}
+
+using ShortCall = void (SignalPath::*)(const SweepTable&, const float*, const float*, float*);
+
+template <int... kLess>
+constexpr std::array<ShortCall, sizeof...(kLess)>
+shortCallsUpTo(std::integer_sequence<int, kLess...>) {
+    return {&SignalPath::computeShortCall<kLess + 1>...};
+}
+
+// Indexed by the frame count less one.
+constexpr std::array<ShortCall, kShortCall> kShortCalls =
+    shortCallsUpTo(std::make_integer_sequence<int, kShortCall>{});
 
 void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
                               float* output, int frames, int next) {
@@ -903,12 +938,17 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
     SignalPath path;
     path.load(*this);
     const SweepTable& table = OrvelPhaserDsp::sweepTable();
-    // Counted up to count, never past it: a step beyond could overflow.
-    for (int done = 0; done < count;) {
-        const int frames = std::min(kChunk, count - done);
-        const int next = std::min(kChunk, count - done - frames);
-        path.computeChunk(table, inputs[0] + done, inputs[1] + done, output + done, frames, next);
-        done += frames;
+    if (count <= kShortCall) {
+        (path.*kShortCalls[count - 1])(table, inputs[0], inputs[1], output);
+    } else {
+        // Counted up to count, never past it: a step beyond could overflow.
+        for (int done = 0; done < count;) {
+            const int frames = std::min(kChunk, count - done);
+            const int next = std::min(kChunk, count - done - frames);
+            path.computeChunk(table, inputs[0] + done, inputs[1] + done, output + done, frames,
+                              next);
+            done += frames;
+        }
     }
     path.store(*this);
     // One non-finite sample would otherwise silence the effect for good.

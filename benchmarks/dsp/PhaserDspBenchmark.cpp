@@ -133,14 +133,17 @@ void feedbackLoopBlocks(benchmark::State& state) {
     countFrames(state, block);
 }
 
+// A host's smallest calls, a split cycle's, live rigs', and large blocks.
+constexpr int64_t kBlockSizes[] = {1, 8, 32, 64, 512, 4096};
+
 void blockSizes(benchmark::internal::Benchmark* bench) {
-    for (const int64_t block : {1, 32, 64, 512, 4096})
+    for (const int64_t block : kBlockSizes)
         bench->Arg(block);
 }
 
 void blockSizesAndColor(benchmark::internal::Benchmark* bench) {
     for (const int64_t color : {1, 0}) {
-        for (const int64_t block : {1, 32, 64, 512, 4096})
+        for (const int64_t block : kBlockSizes)
             bench->Args({block, color});
     }
 }
