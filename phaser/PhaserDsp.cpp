@@ -407,11 +407,14 @@ struct Smoothers {
     }
 
     // With every smoother at rest, each frame has the same values again.
+    // In order of the targets that automation moves most, so that a moving
+    // smoother is found at the first test; the full test runs once per
+    // change of the targets (see CallValues::atRest).
     bool atRest() const {
-        return ::atRest(pole, cut, target.cut) & ::atRest(pole, depth, target.depth) &
-               ::atRest(pole, fb, target.fbScale * depth) & ::atRest(pole, low, target.low) &
-               ::atRest(pole, high, target.high) & ::atRest(pole, dry, target.dry) &
-               ::atRest(pole, wet, target.wet);
+        return ::atRest(pole, cut, target.cut) && ::atRest(pole, depth, target.depth) &&
+               ::atRest(pole, fb, target.fbScale * depth) && ::atRest(pole, dry, target.dry) &&
+               ::atRest(pole, wet, target.wet) && ::atRest(pole, low, target.low) &&
+               ::atRest(pole, high, target.high);
     }
 };
 
@@ -666,7 +669,7 @@ struct SignalPath {
                       int frames, int next);
 
 private:
-    bool atRest() const { return smoothers.atRest() & engage.atRest(); }
+    bool atRest() const { return smoothers.atRest() && engage.atRest(); }
     void smooth(SmoothedSignals& signals, int frames);
     void computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
