@@ -5,7 +5,8 @@
 # generator (plugkit_lv2) and a static library that provides createPlugin and
 # getPluginInfo. It exports only lv2_descriptor and lv2_generate_ttl and links
 # nothing but the C runtime: libstdc++ and libgcc are linked statically so
-# that a host built against another C++ runtime can load it.
+# that a host built against another C++ runtime can load it (unless
+# PLUGKIT_LV2_STATIC_RUNTIME is off).
 function(plugkit_add_lv2_module target plugin_lib output_dir)
   set(PLUGKIT_LV2_DIR ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/src)
   add_library(${target} MODULE)
@@ -21,8 +22,9 @@ function(plugkit_add_lv2_module target plugin_lib output_dir)
     LINK_DEPENDS ${PLUGKIT_LV2_DIR}/lv2-exports.map)
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${PLUGKIT_LV2_DIR}/lv2-exports.map)
-  if(NOT ORVEL_SANITIZERS)
-    # The sanitizer runtimes must stay shared and resolve symbols at load time.
+  # Off in instrumented builds: the sanitizer runtimes must stay shared and
+  # resolve symbols at load time.
+  if(PLUGKIT_LV2_STATIC_RUNTIME)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,-z,defs)
   endif()
 endfunction()

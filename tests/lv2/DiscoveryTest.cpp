@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace Lv2TestHost {
 namespace {
@@ -48,16 +49,24 @@ TEST(Discovery, ExtensionDataOffersOnlyTheOptionsInterface) {
     }
 }
 
-std::set<std::string> definedDynamicSymbols(const char* library) {
-    const std::string command = std::string(ORVEL_NM) + " -D --defined-only '" + library + "'";
+// What a binutils command prints about a library, line by line.
+std::vector<std::string> outputLines(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::set<std::string> names;
+    std::vector<std::string> lines;
     if (pipe == nullptr) {
         ADD_FAILURE() << "cannot run " << command;
-        return names;
+        return lines;
     }
     char line[512];
-    while (std::fgets(line, sizeof line, pipe.get()) != nullptr) {
+    while (std::fgets(line, sizeof line, pipe.get()) != nullptr)
+        lines.emplace_back(line);
+    return lines;
+}
+
+std::set<std::string> definedDynamicSymbols(const char* library) {
+    std::set<std::string> names;
+    for (const std::string& line :
+         outputLines(std::string(ORVEL_NM) + " -D --defined-only '" + library + "'")) {
         std::istringstream fields(line);
         std::string address, type, name;
         if (fields >> address >> type >> name)
@@ -66,10 +75,42 @@ std::set<std::string> definedDynamicSymbols(const char* library) {
     return names;
 }
 
+// The DT_NEEDED entries: " 0x... (NEEDED)  Shared library: [libc.so.6]".
+std::set<std::string> neededLibraries(const char* library) {
+    std::set<std::string> names;
+    const std::string marker = "Shared library: [";
+    for (const std::string& line :
+         outputLines(std::string(ORVEL_READELF) + " -d '" + library + "'")) {
+        const size_t start = line.find(marker);
+        const size_t end = line.find(']', start);
+        if (start != std::string::npos && end != std::string::npos)
+            names.insert(line.substr(start + marker.size(), end - start - marker.size()));
+    }
+    return names;
+}
+
 // Everything else, standard-library instances included, stays inside.
 TEST(Discovery, LibraryExportsExactlyTheTwoEntryPoints) {
     const std::set<std::string> expected = {"lv2_descriptor", "lv2_generate_ttl"};
     EXPECT_EQ(definedDynamicSymbols(ORVEL_LV2_MODULE_PATH), expected);
+}
+
+// A host built against another C++ runtime loads the library: it needs the C
+// library alone (its maths and vector maths included), the C++ runtime is
+// linked in. Instrumented builds need the sanitizer runtimes as well.
+TEST(Discovery, LibraryNeedsNothingButTheCLibrary) {
+#ifdef ORVEL_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer build's libraries need the sanitizer and C++ runtimes";
+#endif
+    const std::set<std::string> cLibrary = {"libc.so.6", "libm.so.6", "libmvec.so.1",
+                                            "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1"};
+    for (const char* library : {ORVEL_LV2_MODULE_PATH, ORVEL_LV2_TIME_PROBE_PATH}) {
+        SCOPED_TRACE(library);
+        const std::set<std::string> needed = neededLibraries(library);
+        EXPECT_EQ(needed.count("libc.so.6"), 1u);
+        for (const std::string& name : needed)
+            EXPECT_EQ(cLibrary.count(name), 1u) << "needs " << name;
+    }
 }
 
 } // namespace
