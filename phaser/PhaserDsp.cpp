@@ -306,15 +306,6 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     float heldPole = 0.0f;
 };
 
-// The value as the processing uses it: inside the parameter's range, NaN as
-// its default. A value inside the range is returned as it is, bit for bit.
-float limited(float value, uint32_t index) {
-    const OrvelPhaserDsp::ParameterLimits& limits = OrvelPhaserDsp::kParameterLimits[index];
-    if (std::isnan(value))
-        return limits.defaultValue;
-    return std::min(std::max(value, limits.minimum), limits.maximum);
-}
-
 // Written so that NaN and values beyond any integer count as on, like every
 // value whose whole part is not 0.
 bool isColorOn(float color) {
@@ -921,8 +912,11 @@ ParameterValues mydsp::parameters() const {
     using OrvelPhaserDsp::kFeedbackDepth;
     using OrvelPhaserDsp::kFeedbackHpfCutoff;
     using OrvelPhaserDsp::kMix;
-    return {limited(bypass, kBypass), color, limited(feedbackDepth, kFeedbackDepth),
-            limited(feedbackHpfCutoff, kFeedbackHpfCutoff), limited(mix, kMix)};
+    using OrvelPhaserDsp::kParameterLimits;
+    return {kParameterLimits[kBypass].limited(bypass), color,
+            kParameterLimits[kFeedbackDepth].limited(feedbackDepth),
+            kParameterLimits[kFeedbackHpfCutoff].limited(feedbackHpfCutoff),
+            kParameterLimits[kMix].limited(mix)};
 }
 
 void mydsp::refreshCallValues() {

@@ -3,6 +3,7 @@
 // LFO phase, feedback through a high-pass, equal-power mix and bypass fade.
 #pragma once
 
+#include "ParameterRanges.hpp"
 #include "SweepTable.hpp"
 
 #include <cstdint>
@@ -23,18 +24,12 @@ enum ParameterIndex : uint32_t {
 // The one output parameter follows the inputs.
 constexpr uint32_t kBypassMeter = NumActives;
 
-// The range within which the processing uses an input parameter: the rows of
-// the plug-in's parameter table. Hosts treat ranges as hints, so any value
-// may be set; the processing uses one outside the range as the nearest end,
-// and NaN as the default. The colour alone is used as it is: on unless
-// strictly between -1 and 1, NaN included.
-struct ParameterLimits {
-    float defaultValue;
-    float minimum;
-    float maximum;
-};
-
-constexpr ParameterLimits kParameterLimits[NumActives] = {
+// The range within which the processing uses an input parameter, also the
+// rows of the plug-in's parameter table. Hosts treat ranges as hints, so any
+// value may be set; the processing uses it as ParameterRanges::limited gives
+// it. The colour alone is used as it is: on unless strictly between -1 and 1,
+// NaN included.
+constexpr PlugKit::ParameterRanges kParameterLimits[NumActives] = {
     {0.0f, 0.0f, 1.0f},       // bypass
     {1.0f, 0.0f, 1.0f},       // colour
     {75.0f, 0.0f, 99.0f},     // feedback depth, %

@@ -11,6 +11,7 @@ namespace PhaserShared {
 namespace {
 
 using PlugKit::ParameterRanges;
+namespace dsp = OrvelPhaserDsp;
 
 struct TableRow {
     const char* name;
@@ -25,39 +26,19 @@ struct TableRow {
 };
 
 constexpr TableRow kTable[] = {
-    {"Bypass", "", "bypass", "", {0.0f, 0.0f, 1.0f}, true, true, false, false},
-    {"Color", "", "color", "", {1.0f, 0.0f, 1.0f}, true, true, false, false},
-    {"Feedback depth", "", "feedback_depth", "%", {75.0f, 0.0f, 99.0f}, false, true, false, false},
-    {"Feedback bass cut",
-     "Fb bass cut",
-     "feedback_hpf_cutoff",
-     "Hz",
-     {500.0f, 10.0f, 5000.0f},
-     false,
-     false,
-     true,
-     false},
-    {"Dry/wet mix", "", "mix", "%", {50.0f, 0.0f, 100.0f}, false, true, false, false},
+    {"Bypass", "", "bypass", "", dsp::kParameterLimits[dsp::kBypass], true, true, false, false},
+    {"Color", "", "color", "", dsp::kParameterLimits[dsp::kColor], true, true, false, false},
+    {"Feedback depth", "", "feedback_depth", "%", dsp::kParameterLimits[dsp::kFeedbackDepth], false,
+     true, false, false},
+    {"Feedback bass cut", "Fb bass cut", "feedback_hpf_cutoff", "Hz",
+     dsp::kParameterLimits[dsp::kFeedbackHpfCutoff], false, false, true, false},
+    {"Dry/wet mix", "", "mix", "%", dsp::kParameterLimits[dsp::kMix], false, true, false, false},
     {"Bypass meter", "", "bypass_meter", "", {0.0f, 0.0f, 1.0f}, false, false, false, false},
 };
 
 constexpr uint32_t kRowCount = static_cast<uint32_t>(std::size(kTable));
 static_assert(kRowCount == OrvelPhaserDsp::NumActives + 1,
               "one row per active DSP parameter, then one for the meter");
-
-constexpr bool sameRange(const ParameterRanges& row, const OrvelPhaserDsp::ParameterLimits& dsp) {
-    return row.defaultValue == dsp.defaultValue && row.minimum == dsp.minimum &&
-           row.maximum == dsp.maximum;
-}
-
-constexpr bool dspUsesTheTableRanges() {
-    for (uint32_t i = 0; i < OrvelPhaserDsp::NumActives; ++i) {
-        if (!sameRange(kTable[i].range, OrvelPhaserDsp::kParameterLimits[i]))
-            return false;
-    }
-    return true;
-}
-static_assert(dspUsesTheTableRanges(), "the DSP limits each parameter to its row's range");
 
 const TableRow* findRow(uint32_t index) noexcept {
     return index < kRowCount ? &kTable[index] : nullptr;
