@@ -4,6 +4,7 @@
 // resonance of the input, and once a proper phase ramp returns the output
 // converges on that of an instance that only ever saw the ramp.
 #include "FrameByFramePhaser.hpp"
+#include "Noise.hpp"
 #include "PhaserDsp.hpp"
 
 #include <gtest/gtest.h>
@@ -21,25 +22,14 @@ using OrvelPhaserDsp::PhaserDsp;
 
 constexpr float kInputPeak = 0.9f;
 
-// Uniform in [0, 1), the same sequence for every seed.
-class Random {
-public:
-    explicit Random(uint32_t seed) : fState(seed) {}
-    float next() {
-        fState = fState * 1664525u + 1013904223u;
-        return static_cast<float>(fState >> 8) / 16777216.0f;
-    }
-
-private:
-    uint32_t fState;
-};
+using TestSupport::Noise;
 
 // White noise at the input peak.
 std::vector<float> audio(int frames) {
-    Random random(17);
+    Noise noise(17);
     std::vector<float> v(frames);
     for (float& x : v)
-        x = kInputPeak * (2.0f * random.next() - 1.0f);
+        x = kInputPeak * static_cast<float>(noise.nextBipolar());
     return v;
 }
 
@@ -65,18 +55,18 @@ struct Hostile {
 const Hostile kHostile[] = {
     {"WhiteNoise",
      [](int frames, double) {
-         Random random(5);
+         Noise noise(5);
          std::vector<float> v(frames);
          for (float& x : v)
-             x = 2.0f * random.next() - 1.0f;
+             x = static_cast<float>(noise.nextBipolar());
          return v;
      }},
     {"UniformPhases",
      [](int frames, double) {
-         Random random(9);
+         Noise noise(9);
          std::vector<float> v(frames);
          for (float& x : v)
-             x = random.next();
+             x = static_cast<float>(noise.next() + 0.5);
          return v;
      }},
     {"TheInputAudio", [](int frames, double) { return audio(frames); }},
