@@ -85,10 +85,6 @@ uint32_t PluginExporter::getAudioOutputCount() const noexcept {
     return getPluginInfo().audioOutputCount;
 }
 
-bool PluginExporter::wantsTimePosition() const noexcept {
-    return getPluginInfo().wantsTimePosition;
-}
-
 const AudioPort& PluginExporter::getAudioPort(bool input, uint32_t index) const noexcept {
     if (!PLUGKIT_CHECK(fData != nullptr))
         return kNeutralAudioPort;

@@ -26,7 +26,6 @@ public:
     // The product's layout (getPluginInfo), also without a plug-in.
     uint32_t getAudioInputCount() const noexcept;
     uint32_t getAudioOutputCount() const noexcept;
-    bool wantsTimePosition() const noexcept;
 
     // The caller keeps index below the input or output count.
     const AudioPort& getAudioPort(bool input, uint32_t index) const noexcept;
