@@ -229,19 +229,9 @@ struct SmootherTargets {
 };
 
 // The values a call works out from the parameters, kept for the next call:
-// while the parameters and the smoothing gain keep their bits, it uses them
-// again (one sincosf and the limits saved per call).
+// until a parameter is set or init runs, calls use them again (one sincosf
+// and the limits saved per call).
 struct CallValues {
-    struct Key {
-        float bypass;
-        float color;
-        float feedbackDepth;
-        float feedbackHpfCutoff;
-        float mix;
-        float smoothGain; // negative: nothing worked out yet
-    };
-
-    Key from;
     SmootherTargets smoothers;
     float engage;
     // The smoothers and the engage amount were found at rest on these
@@ -298,12 +288,16 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     // Beyond the processor's record: the loop guard's constant and its memory
     // of the input peak (see LoopGuard); the last call's values (see
     // CallValues); the high-pass pole of the last held cut-off and that
-    // cut-off (NaN: none yet), which held parameters keep from call to call.
+    // cut-off (NaN: none yet), which held parameters keep from call to call;
+    // whether the call values are to be worked out again (a parameter was
+    // set, or init ran); the sweep table, made ready before any call.
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
-    CallValues callValues{{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}, {}, 0.0f, false};
+    CallValues callValues{{}, 0.0f, false};
     float heldCutoff = kNoCutoff;
     float heldPole = 0.0f;
+    bool callValuesStale = true;
+    const SweepTable* sweep = &OrvelPhaserDsp::sweepTable();
 };
 
 // Written so that NaN and values beyond any integer count as on, like every
@@ -860,7 +854,6 @@ static_assert(std::size(kParameterFields) == OrvelPhaserDsp::kBypassMeter + 1,
               "one output parameter after the inputs");
 
 void mydsp::init(float sampleRate) {
-    static_cast<void>(OrvelPhaserDsp::sweepTable());
     const float fs = clampSampleRate(sampleRate);
     SmoothingConstants::setup(fs).store(*this);
     DcBlocker::setup(fs).storeConstants(*this);
@@ -868,6 +861,7 @@ void mydsp::init(float sampleRate) {
     omega440 = kOmega440 / fs;
     guardDecay = LoopGuard::decayFor(fs);
     heldCutoff = kNoCutoff;
+    callValuesStale = true;
     clear();
 }
 
@@ -883,8 +877,10 @@ float mydsp::getParameter(uint32_t index) const {
 }
 
 void mydsp::setParameter(uint32_t index, float value) {
-    if (index < OrvelPhaserDsp::NumActives)
+    if (index < OrvelPhaserDsp::NumActives) {
         this->*kParameterFields[index] = value;
+        callValuesStale = true;
+    }
 }
 
 DspState mydsp::getState() const {
@@ -920,12 +916,12 @@ ParameterValues mydsp::parameters() const {
 }
 
 void mydsp::refreshCallValues() {
-    const CallValues::Key key{bypass, color, feedbackDepth, feedbackHpfCutoff, mix, smoothGain};
-    if (std::memcmp(&key, &callValues.from, sizeof key) == 0)
+    if (!callValuesStale)
         return;
+    callValuesStale = false;
     const SmoothingConstants k = SmoothingConstants::load(*this);
     const ParameterValues p = parameters();
-    callValues = {key, Smoothers::targetsFor(k, p), Engage::targetFor(k, p), false};
+    callValues = {Smoothers::targetsFor(k, p), Engage::targetFor(k, p), false};
 }
 
 void mydsp::compute(int count, const float* const* inputs, float* output) {
@@ -934,7 +930,7 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
     refreshCallValues();
     SignalPath path;
     path.load(*this);
-    const SweepTable& table = OrvelPhaserDsp::sweepTable();
+    const SweepTable& table = *sweep;
     if (count <= kShortCall) {
         (path.*kShortCalls[count - 1])(table, inputs[0], inputs[1], output);
     } else {
