@@ -649,6 +649,10 @@ struct SignalPath {
     void computeShortCall(const SweepTable& table, const float* input, const float* lfo,
                           float* output);
 
+    // A call of more than kShortCall frames, chunk by chunk.
+    void computeLongCall(const SweepTable& table, const float* input, const float* lfo,
+                         float* output, int count);
+
     // next: the frames of the call's following chunk, 0 after the last.
     void computeChunk(const SweepTable& table, const float* input, const float* lfo, float* output,
                       int frames, int next);
@@ -781,6 +785,22 @@ shortCallsUpTo(std::integer_sequence<int, kLess...>) {
 // Indexed by the frame count less one.
 constexpr std::array<ShortCall, kShortCall> kShortCalls =
     shortCallsUpTo(std::make_integer_sequence<int, kShortCall>{});
+
+// Also made for processors with AVX2, chosen when the library is loaded: the
+// same operations in the same order, so the same values, with three-operand
+// instructions (fewer register copies in the recurrence) and eight frames per
+// vector in the steps around it. No FMA: the build contracts nothing.
+__attribute__((target_clones("avx2", "default"), flatten)) void
+SignalPath::computeLongCall(const SweepTable& table, const float* input, const float* lfo,
+                            float* output, int count) {
+    // Counted up to count, never past it: a step beyond could overflow.
+    for (int done = 0; done < count;) {
+        const int frames = std::min(kChunk, count - done);
+        const int next = std::min(kChunk, count - done - frames);
+        computeChunk(table, input + done, lfo + done, output + done, frames, next);
+        done += frames;
+    }
+}
 
 void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
                               float* output, int frames, int next) {
@@ -934,14 +954,7 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
     if (count <= kShortCall) {
         (path.*kShortCalls[count - 1])(table, inputs[0], inputs[1], output);
     } else {
-        // Counted up to count, never past it: a step beyond could overflow.
-        for (int done = 0; done < count;) {
-            const int frames = std::min(kChunk, count - done);
-            const int next = std::min(kChunk, count - done - frames);
-            path.computeChunk(table, inputs[0] + done, inputs[1] + done, output + done, frames,
-                              next);
-            done += frames;
-        }
+        path.computeLongCall(table, inputs[0], inputs[1], output, count);
     }
     path.store(*this);
     // One non-finite sample would otherwise silence the effect for good.
