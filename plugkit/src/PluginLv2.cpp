@@ -117,18 +117,21 @@ BlockLength negotiateBlockLength(const LV2_Options_Option* options,
     return result;
 }
 
-// What the run cycle needs to know of a parameter, read from the exporter once
-// at instantiation: a plug-in's description does not change after it.
-struct ParameterFacts {
-    bool isOutput;
-    // Shown to hosts as the lv2:enabled port: 1 there means on, while 1 in the
-    // bypass parameter means off.
+// A parameter's control port as the run cycle visits it. The records are
+// made at instantiation, the inputs in index order and then the outputs, so
+// that run walks each kind alone and asks the exporter nothing but values.
+struct ControlPort {
+    float* buffer;   // the host's buffer; null: not connected, not visited
+    float lastValue; // for an input: the last value forwarded, after inversion
+    uint32_t index;  // the parameter's index
+    // Shown to hosts as the lv2:enabled port: 1 there means on, while 1 in
+    // the bypass parameter means off.
     bool isBypass;
 };
 
 // The mapping is its own inverse, so it serves both directions.
-float invertIfBypass(const ParameterFacts& facts, float value) noexcept {
-    return facts.isBypass ? 1.0f - value : value;
+float invertIfBypass(const ControlPort& control, float value) noexcept {
+    return control.isBypass ? 1.0f - value : value;
 }
 
 // Releases what std::malloc or std::calloc gave.
@@ -179,6 +182,8 @@ public:
     static void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
     static void operator delete(void* memory) noexcept { std::free(memory); }
 
+    // Hosts may connect the audio buffers before every block: those few
+    // instructions come first, the rest is out of line.
     void connectPort(uint32_t port, void* data) noexcept {
         if (port < fInfo.audioInputCount) {
             fPortAudioIns[port] = static_cast<const float*>(data);
@@ -188,13 +193,7 @@ public:
             fPortAudioOuts[port - fInfo.audioInputCount] = static_cast<float*>(data);
             return;
         }
-        if (fInfo.wantsTimePosition && port == fInfo.eventInputPort()) {
-            fPortEvents = static_cast<const LV2_Atom_Sequence*>(data);
-            return;
-        }
-        const uint32_t index = port - fInfo.firstParameterPort();
-        if (index < parameterCount())
-            fPortControls[index] = static_cast<float*>(data);
+        connectOtherPort(port, data);
     }
 
     void activate() noexcept { fExporter.activate(); }
@@ -202,11 +201,13 @@ public:
     void deactivate() noexcept { fExporter.deactivate(); }
 
     void run(uint32_t sampleCount) noexcept {
+        reportMissingPlugin();
         forwardInputParameters();
         if (fInfo.wantsTimePosition)
             processAtPositionReports(sampleCount);
         else if (sampleCount != 0)
             fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
+        reportMissingPlugin();
         publishOutputParameters();
     }
 
@@ -217,9 +218,9 @@ public:
 
 private:
     PluginLv2(bool usingNominal, const LV2_URID_Map* uridMap)
-        : fExporter(), fUsingNominal(usingNominal), fPortAudioIns(), fPortAudioOuts(),
-          fPortControls(), fLastControlValues(), fURIDs{mapUri(*uridMap, LV2_ATOM__Float),
-                                                        mapUri(*uridMap, LV2_ATOM__Int)},
+        : fExporter(), fUsingNominal(usingNominal), fPortAudioIns(),
+          fPortAudioOuts(), fURIDs{mapUri(*uridMap, LV2_ATOM__Float),
+                                   mapUri(*uridMap, LV2_ATOM__Int)},
           fUridMap(uridMap) {
         // Only a plug-in that wants the transport makes the host map its URIs.
         if (fInfo.wantsTimePosition)
@@ -238,51 +239,74 @@ private:
         return fPortAudioIns != nullptr && fPortAudioOuts != nullptr;
     }
 
+    // The inputs' records first, then the outputs', each kind in index order.
     bool allocateParameterArrays() noexcept {
         fHasPlugin = fExporter.hasPlugin();
         const uint32_t count = fExporter.getParameterCount();
         if (count == 0)
             return true;
-        fPortControls.reset(static_cast<float**>(std::calloc(count, sizeof(float*))));
-        fLastControlValues.reset(static_cast<float*>(std::calloc(count, sizeof(float))));
-        fParameterFacts = allocateZeroed<ParameterFacts>(count);
-        if (fPortControls == nullptr || fLastControlValues == nullptr || fParameterFacts == nullptr)
+        fControls = allocateZeroed<ControlPort>(count);
+        fControlOf = allocateZeroed<ControlPort*>(count);
+        if (fControls == nullptr || fControlOf == nullptr)
             return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            fPortControls[i] = nullptr;
-            fLastControlValues[i] = fExporter.getParameterValue(i);
-            fParameterFacts[i] = {fExporter.isParameterOutput(i),
-                                  fExporter.getParameterDesignation(i) ==
-                                      kParameterDesignationBypass};
+        ControlPort* next = fControls.get();
+        for (const bool outputs : {false, true}) {
+            for (uint32_t i = 0; i < count; ++i) {
+                if (fExporter.isParameterOutput(i) != outputs)
+                    continue;
+                *next = {nullptr, fExporter.getParameterValue(i), i,
+                         fExporter.getParameterDesignation(i) == kParameterDesignationBypass};
+                fControlOf[i] = next++;
+            }
+            if (!outputs)
+                fInputsEnd = next;
         }
-        fParameterCount = count;
+        fOutputsEnd = next;
         return true;
     }
 
-    // The count read at instantiation; without a plug-in the exporter's own
-    // answer, 0, so that it reports the missing plug-in on every use.
-    uint32_t parameterCount() const noexcept {
-        return fHasPlugin ? fParameterCount : fExporter.getParameterCount();
+    [[gnu::noinline]] void connectOtherPort(uint32_t port, void* data) noexcept {
+        if (fInfo.wantsTimePosition && port == fInfo.eventInputPort()) {
+            fPortEvents = static_cast<const LV2_Atom_Sequence*>(data);
+            return;
+        }
+        const uint32_t index = port - fInfo.firstParameterPort();
+        // Without a plug-in the exporter's count, 0, which it reports.
+        const uint32_t count = fHasPlugin ? controlCount() : fExporter.getParameterCount();
+        if (index < count)
+            fControlOf[index]->buffer = static_cast<float*>(data);
+    }
+
+    uint32_t controlCount() const noexcept {
+        return static_cast<uint32_t>(fOutputsEnd - fControls.get());
+    }
+
+    // Without a plug-in the exporter is asked for the count wherever the run
+    // cycle needs it, so that it reports the missing plug-in every time; the
+    // lists are empty then.
+    void reportMissingPlugin() const noexcept {
+        if (__builtin_expect(!fHasPlugin, 0))
+            static_cast<void>(fExporter.getParameterCount());
     }
 
     void forwardInputParameters() noexcept {
-        const uint32_t count = parameterCount();
-        for (uint32_t i = 0; i < count; ++i) {
-            const ParameterFacts& facts = fParameterFacts[i];
-            if (facts.isOutput || fPortControls[i] == nullptr)
+        ControlPort* const end = fInputsEnd;
+        for (ControlPort* control = fControls.get(); control != end; ++control) {
+            if (control->buffer == nullptr)
                 continue;
-            const float value = invertIfBypass(facts, *fPortControls[i]);
+            const float value = invertIfBypass(*control, *control->buffer);
             // Written so that a NaN difference counts as unchanged.
-            if (!(std::fabs(fLastControlValues[i] - value) >= kControlChangeThreshold))
+            if (!(std::fabs(control->lastValue - value) >= kControlChangeThreshold))
                 continue;
-            fLastControlValues[i] = value;
-            fExporter.setParameterValue(i, value);
+            control->lastValue = value;
+            fExporter.setParameterValue(control->index, value);
         }
     }
 
     // The block runs in slices that each start where a position report takes
     // effect, so the plug-in sees every report at the first frame of a run.
-    void processAtPositionReports(uint32_t sampleCount) noexcept {
+    // Out of line: its frame keeps the plain run cycle's small.
+    [[gnu::noinline]] void processAtPositionReports(uint32_t sampleCount) noexcept {
         Lv2TimePositionReader reader(fTimeUrids, fPortEvents);
         uint32_t processed = 0;
         int64_t stamp = 0;
@@ -313,15 +337,11 @@ private:
     }
 
     void publishOutputParameters() noexcept {
-        const uint32_t count = parameterCount();
-        for (uint32_t i = 0; i < count; ++i) {
-            const ParameterFacts& facts = fParameterFacts[i];
-            if (!facts.isOutput)
-                continue;
-            const float value = fExporter.getParameterValue(i);
-            fLastControlValues[i] = value;
-            if (fPortControls[i] != nullptr)
-                *fPortControls[i] = invertIfBypass(facts, value);
+        ControlPort* const end = fOutputsEnd;
+        for (ControlPort* control = fInputsEnd; control != end; ++control) {
+            const float value = fExporter.getParameterValue(control->index);
+            if (control->buffer != nullptr)
+                *control->buffer = invertIfBypass(*control, value);
         }
     }
 
@@ -356,16 +376,18 @@ private:
     bool fUsingNominal;
     CArray<const float*> fPortAudioIns; // audioInputCount entries
     CArray<float*> fPortAudioOuts;      // audioOutputCount entries
-    CArray<float*> fPortControls;
-    CArray<float> fLastControlValues;
-    CArray<ParameterFacts> fParameterFacts;
+    // One record per parameter, and each parameter's record by its index.
+    CArray<ControlPort> fControls;
+    CArray<ControlPort*> fControlOf;
+    ControlPort* fInputsEnd = nullptr;
+    ControlPort* fOutputsEnd = nullptr;
     // Read from the exporter at instantiation, so that run asks it nothing.
     bool fHasPlugin = false;
-    uint32_t fParameterCount = 0;
     PluginUrids fURIDs;
     const LV2_URID_Map* fUridMap;
-    // The product's layout, the same for every instance.
-    const PluginInfo& fInfo = getPluginInfo();
+    // The product's layout, the same for every instance; a copy, one load
+    // away on the audio thread.
+    const PluginInfo fInfo = getPluginInfo();
     // With the time position wanted: the event port, its URIDs, and the
     // buffers of one slice of a block.
     const LV2_Atom_Sequence* fPortEvents = nullptr;

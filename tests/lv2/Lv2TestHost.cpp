@@ -44,6 +44,10 @@ const Library& library(Module module) {
         static const Library kOutputProbe(ORVEL_LV2_OUTPUT_PROBE_PATH);
         return kOutputProbe;
     }
+    if (module == Module::InterleavedProbe) {
+        static const Library kInterleavedProbe(ORVEL_LV2_INTERLEAVED_PROBE_PATH);
+        return kInterleavedProbe;
+    }
     if (module == Module::TimeProbe) {
         static const Library kTimeProbe(ORVEL_LV2_TIME_PROBE_PATH);
         return kTimeProbe;

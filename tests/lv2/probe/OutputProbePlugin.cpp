@@ -3,9 +3,8 @@
 // host can watch the binding write them back. Its outputs follow its one input
 // as it was when the last block was processed, and it counts the parameter
 // values it is given.
-#include "Plugin.hpp"
+#include "ParameterProbe.hpp"
 
-#include <cstring>
 #include <new>
 
 namespace {
@@ -18,15 +17,9 @@ enum ProbeParameter : uint32_t { kLevel, kEcho, kBypassEcho, kWrites, kProbePara
 
 constexpr float kStartLevel = 0.25f;
 
-class OutputProbePlugin final : public Plugin {
+class OutputProbePlugin final : public ParameterProbe<kProbeParameterCount> {
 public:
-    OutputProbePlugin() : Plugin(kProbeParameterCount, 0, 0) {}
-
-    const char* getLabel() const override { return "output-probe"; }
-    const char* getMaker() const override { return "Probe Maker"; }
-    const char* getLicense() const override { return "BSL-1.0"; }
-    uint32_t getVersion() const override { return 0; }
-    int64_t getUniqueId() const override { return 0; }
+    OutputProbePlugin() : ParameterProbe("output-probe", {kStartLevel, 0.0f, 0.0f, 0.0f}) {}
 
     void initParameter(uint32_t index, Parameter& parameter) override {
         parameter.hints = index == kLevel ? kParameterIsAutomatable : kParameterIsOutput;
@@ -34,22 +27,11 @@ public:
             index == kBypassEcho ? kParameterDesignationBypass : kParameterDesignationNull;
     }
 
-    float getParameterValue(uint32_t index) const override { return fValues[index]; }
-
-    // Output parameters too, so that a value forwarded from an output port shows.
-    void setParameterValue(uint32_t index, float value) override {
-        fValues[index] = value;
-        fValues[kWrites] += 1.0f;
-    }
-
-    void run(const float** inputs, float** outputs, uint32_t frames) override {
-        std::memmove(outputs[0], inputs[0], sizeof(float) * frames);
-        fValues[kEcho] = fValues[kLevel];
-        fValues[kBypassEcho] = fValues[kLevel];
-    }
-
 private:
-    float fValues[kProbeParameterCount] = {kStartLevel, 0.0f, 0.0f, 0.0f};
+    void followInputs(Values& values) override {
+        values[kEcho] = values[kLevel];
+        values[kBypassEcho] = values[kLevel];
+    }
 };
 
 } // namespace
