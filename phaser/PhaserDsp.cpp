@@ -522,13 +522,10 @@ struct LoopGain {
 // a pitch scale by the sweep table, and the high-pass (the bass cut) that
 // returns the chain output to section 1; the DC blocker's recursion runs
 // inside it: it is a chain of its own, and there it waits beside the longer
-// one.
+// one. The recurrence's state stays in the processor, which each run reads
+// and writes back: a call copies none of it.
 struct FeedbackLoop {
-    FeedbackState state;
-    DcBlocker dc;
-    LoopGuard guard;
-    float heldCut;  // the cut-off of heldA
-    float heldA;    // the pole for a held cut-off
+    mydsp* processor;
     float hpScale;  // the cut-off in Hz to the angular frequency per frame
     float omega440; // the reference note's angular frequency per frame
 
@@ -553,51 +550,53 @@ struct FeedbackLoop {
         OrvelPhaserDsp::expFrames(v, frames);
     }
 
-    void load(const mydsp& d) {
-        state = {d.feedbackHpState, d.stage1State, d.stage2State,
-                 d.stage3State,     d.stage4State, d.chainOutState};
-        dc.load(d);
-        guard.load(d);
-        heldCut = d.heldCutoff;
-        heldA = d.heldPole;
+    void load(mydsp& d) {
+        processor = &d;
         hpScale = d.invSampleRate * kTwoPi;
         omega440 = d.omega440;
     }
 
-    void store(mydsp& d) const {
-        d.feedbackHpState = state.highPass;
-        d.stage1State = state.stage1;
-        d.stage2State = state.stage2;
-        d.stage3State = state.stage3;
-        d.stage4State = state.stage4;
-        d.chainOutState = state.chainOut;
-        dc.store(d);
-        guard.store(d);
-        d.heldCutoff = heldCut;
-        d.heldPole = heldA;
+    static FeedbackState stateOf(const mydsp& d) {
+        return {d.feedbackHpState, d.stage1State, d.stage2State,
+                d.stage3State,     d.stage4State, d.chainOutState};
+    }
+
+    static void store(const FeedbackState& s, mydsp& d) {
+        d.feedbackHpState = s.highPass;
+        d.stage1State = s.stage1;
+        d.stage2State = s.stage2;
+        d.stage3State = s.stage3;
+        d.stage4State = s.stage4;
+        d.chainOutState = s.chainOut;
     }
 
     // The pole for a cut-off held over the chunk, worked out again only when
     // the cut-off moved.
     float poleHeldAt(float cut) {
-        if (!sameBits(cut, heldCut)) {
-            heldCut = cut;
-            heldA = OrvelPhaserDsp::expOf(-(cut * hpScale));
+        mydsp& d = *processor;
+        if (!sameBits(cut, d.heldCutoff)) {
+            d.heldCutoff = cut;
+            d.heldPole = OrvelPhaserDsp::expOf(-(cut * hpScale));
         }
-        return heldA;
+        return d.heldPole;
     }
 
     template <typename Pole, typename Gain, typename Beside>
     void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
              Beside beside) {
-        FeedbackState s = state;
-        DcBlocker blocker = dc;
+        mydsp& d = *processor;
+        FeedbackState s = stateOf(d);
+        DcBlocker blocker;
+        blocker.load(d);
+        LoopGuard guard;
+        guard.load(d);
         OrvelPhaserDsp::feedbackRecurrence(
             s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
             beside, o.frames(), frames);
         guard.check(s, input, o, frames);
-        state = s;
-        dc = blocker;
+        store(s, d);
+        blocker.store(d);
+        guard.store(d);
     }
 };
 
@@ -624,34 +623,38 @@ struct SmoothedSignals {
     Signal e;
 };
 
-// Every block of the signal path, loaded from the processor for one call.
+// Every block of the signal path for one call: the smoothers and the engage
+// amount loaded from the processor, the loop reading and writing its state there.
 struct SignalPath {
     Smoothers smoothers;
     Engage engage;
     FeedbackLoop loop;
 
-    void load(const mydsp& d) {
+    void load(mydsp& d) {
         smoothers.load(d);
         engage.load(d);
         loop.load(d);
         fKnownAtRest = d.callValues.atRest;
     }
 
+    // Stores the path into the processor after a call. One non-finite
+    // sample would otherwise silence the effect for good: the state starts
+    // again from silence.
     void store(mydsp& d) const {
         smoothers.store(d);
         engage.store(d);
-        loop.store(d);
         d.callValues.atRest = fKnownAtRest;
+        if (!d.stateIsFinite())
+            d.clear();
     }
 
     // A call of kFrames frames, at most kShortCall: one chunk.
     template <int kFrames>
-    void computeShortCall(const SweepTable& table, const float* input, const float* lfo,
-                          float* output);
+    static void computeShortCall(mydsp& d, const float* input, const float* lfo, float* output);
 
     // A call of more than kShortCall frames, chunk by chunk.
-    void computeLongCall(const SweepTable& table, const float* input, const float* lfo,
-                         float* output, int count);
+    static void computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
+                                int count);
 
     // next: the frames of the call's following chunk, 0 after the last.
     void computeChunk(const SweepTable& table, const float* input, const float* lfo, float* output,
@@ -768,13 +771,15 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
 // general path is compiled as before.
 template <int kFrames>
 __attribute__((flatten, noinline)) void
-SignalPath::computeShortCall(const SweepTable& table, const float* input, const float* lfo,
-                             float* output) {
+SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, float* output) {
     static_assert(kFrames >= 1 && kFrames <= kShortCall, "a short call is one chunk");
-    computeChunk(table, input, lfo, output, kFrames, 0);
+    SignalPath path;
+    path.load(d);
+    path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
+    path.store(d);
 }
 
-using ShortCall = void (SignalPath::*)(const SweepTable&, const float*, const float*, float*);
+using ShortCall = void (*)(mydsp&, const float*, const float*, float*);
 
 template <int... kLess>
 constexpr std::array<ShortCall, sizeof...(kLess)>
@@ -789,17 +794,23 @@ constexpr std::array<ShortCall, kShortCall> kShortCalls =
 // Also made for processors with AVX2, chosen when the library is loaded: the
 // same operations in the same order, so the same values, with three-operand
 // instructions (fewer register copies in the recurrence) and eight frames per
-// vector in the steps around it. No FMA: the build contracts nothing.
+// vector in the steps around it. No FMA: the build contracts nothing. Out of
+// line, as every clone is: compute stays small, and a short call pays nothing
+// for the long call's working storage.
 __attribute__((target_clones("avx2", "default"), flatten)) void
-SignalPath::computeLongCall(const SweepTable& table, const float* input, const float* lfo,
-                            float* output, int count) {
+SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
+                            int count) {
+    SignalPath path;
+    path.load(d);
+    const SweepTable& table = *d.sweep;
     // Counted up to count, never past it: a step beyond could overflow.
     for (int done = 0; done < count;) {
         const int frames = std::min(kChunk, count - done);
         const int next = std::min(kChunk, count - done - frames);
-        computeChunk(table, input + done, lfo + done, output + done, frames, next);
+        path.computeChunk(table, input + done, lfo + done, output + done, frames, next);
         done += frames;
     }
+    path.store(d);
 }
 
 void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
@@ -866,6 +877,13 @@ constexpr Field kStateFields[] = {
 static_assert(std::size(kStateFields) == std::size(OrvelPhaserDsp::kDspStateFields),
               "the state record lists every state field");
 
+// The state fields that the input reaches: a non-finite sample can only
+// enter these. The smoothers and the engage amount follow targets from
+// limited parameters with a pole below 1, so they stay finite.
+constexpr Field kSignalFields[] = {
+    &mydsp::inputDcState, &mydsp::feedbackHpState, &mydsp::stage1State,  &mydsp::stage2State,
+    &mydsp::stage3State,  &mydsp::stage4State,     &mydsp::chainOutState};
+
 // Indexed by parameter: the inputs, then the meter.
 constexpr Field kParameterFields[] = {&mydsp::bypass,        &mydsp::color,
                                       &mydsp::feedbackDepth, &mydsp::feedbackHpfCutoff,
@@ -917,8 +935,8 @@ OrvelPhaserDsp::DspConstants mydsp::getConstants() const {
 // of those tells for every field at once, without a test per field.
 bool mydsp::stateIsFinite() const {
     float probe = 0.0f;
-#pragma GCC unroll 16
-    for (const Field field : kStateFields)
+#pragma GCC unroll 8
+    for (const Field field : kSignalFields)
         probe += this->*field - this->*field;
     return probe == probe;
 }
@@ -948,18 +966,10 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
     if (count <= 0)
         return;
     refreshCallValues();
-    SignalPath path;
-    path.load(*this);
-    const SweepTable& table = *sweep;
-    if (count <= kShortCall) {
-        (path.*kShortCalls[count - 1])(table, inputs[0], inputs[1], output);
-    } else {
-        path.computeLongCall(table, inputs[0], inputs[1], output, count);
-    }
-    path.store(*this);
-    // One non-finite sample would otherwise silence the effect for good.
-    if (!stateIsFinite())
-        clear();
+    if (count <= kShortCall)
+        kShortCalls[count - 1](*this, inputs[0], inputs[1], output);
+    else
+        SignalPath::computeLongCall(*this, inputs[0], inputs[1], output, count);
 }
 
 mydsp& dspOf(const std::unique_ptr<OrvelPhaserDsp::BasicDsp>& dsp) {
