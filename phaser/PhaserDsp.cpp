@@ -803,13 +803,16 @@ SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, floa
     SignalPath path;
     path.load(d);
     const SweepTable& table = *d.sweep;
-    // Counted up to count, never past it: a step beyond could overflow.
-    for (int done = 0; done < count;) {
-        const int frames = std::min(kChunk, count - done);
-        const int next = std::min(kChunk, count - done - frames);
-        path.computeChunk(table, input + done, lfo + done, output + done, frames, next);
-        done += frames;
+    // Full chunks with their frame count a constant, so that each step's
+    // loop has no bookkeeping for a remainder; then the rest. Counted up to
+    // count, never past it: a step beyond could overflow.
+    int done = 0;
+    for (; count - done >= kChunk; done += kChunk) {
+        const int next = std::min(kChunk, count - done - kChunk);
+        path.computeChunk(table, input + done, lfo + done, output + done, kChunk, next);
     }
+    if (done < count)
+        path.computeChunk(table, input + done, lfo + done, output + done, count - done, 0);
     path.store(d);
 }
 

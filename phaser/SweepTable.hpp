@@ -10,6 +10,7 @@
 namespace OrvelPhaserDsp {
 
 constexpr int kSweepTableSize = 128;
+static_assert((kSweepTableSize & (kSweepTableSize - 1)) == 0, "the lookup wraps by a mask");
 using SweepTable = std::array<float, kSweepTableSize>;
 
 // The process-wide sweep shape, one period over the LFO phase; filled on the
@@ -52,7 +53,9 @@ inline void lookUpSweep(const SweepTable& table, const float* lfo, float* sweep,
         const float index = s[i];
         const int i0 = static_cast<int>(index);
         const float whole = static_cast<float>(i0);
-        const int i1 = (i0 + 1) % kSweepTableSize;
+        // index is inside (-1, 128) here, so i0 is 0 to 127: the mask is
+        // the remainder, without the sign's correction.
+        const int i1 = (i0 + 1) & (kSweepTableSize - 1);
         s[i] = table[i0] * ((whole + 1.0f) - index) + (index - whole) * table[i1];
     }
 }
