@@ -78,7 +78,7 @@ void PhaserPlugin::activate() {
     fBypassSettled = isBypassOn(fDsp.getBypass());
 }
 
-bool PhaserPlugin::bypassSettles() {
+inline bool PhaserPlugin::bypassSettles() {
     if (!isBypassOn(fDsp.getBypass())) {
         fBypassSettled = false;
         return false;

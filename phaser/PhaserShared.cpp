@@ -123,7 +123,7 @@ bool parameterIsLogarithmic(uint32_t index) noexcept {
     return flag(index, &TableRow::isLogarithmic);
 }
 
-bool isActiveIndex(uint32_t index) noexcept {
+bool reportInactiveIndex(uint32_t index) noexcept {
     return PLUGKIT_CHECK(index < OrvelPhaserDsp::NumActives);
 }
 

@@ -146,20 +146,10 @@ const ParameterEnumeration& PluginExporter::getParameterEnumeration(uint32_t ind
     return fieldOr(checkedParameter(index), &Parameter::enumeration, kNeutralEnumeration);
 }
 
-float PluginExporter::getParameterValue(uint32_t index) const noexcept {
-    if (!PLUGKIT_CHECK(fPlugin != nullptr))
-        return 0.0f;
-    if (checkedParameter(index) == nullptr)
-        return 0.0f;
-    return fPlugin->getParameterValue(index);
-}
-
-void PluginExporter::setParameterValue(uint32_t index, float value) noexcept {
+void PluginExporter::reportUnreachableParameter(uint32_t index) const noexcept {
     if (!PLUGKIT_CHECK(fPlugin != nullptr))
         return;
-    if (checkedParameter(index) == nullptr)
-        return;
-    fPlugin->setParameterValue(index, value);
+    static_cast<void>(checkedParameter(index));
 }
 
 // The flag changes first, so it is already right while the plug-in's own
@@ -192,20 +182,15 @@ void PluginExporter::setTimePosition(const TimePosition& position) noexcept {
     fData->timePosition.updated = true;
 }
 
-// Audio thread, real-time: a binding that never activates still gets an
-// activated plug-in on its first block.
-void PluginExporter::run(const float** inputs, float** outputs, uint32_t frames) noexcept {
+void PluginExporter::reportMissingPluginForRun() const noexcept {
     if (!PLUGKIT_CHECK(fData != nullptr))
         return;
-    if (!PLUGKIT_CHECK(fPlugin != nullptr))
-        return;
-    if (!fIsActive) {
-        fIsActive = true;
-        fPlugin->activate();
-    }
-    fPlugin->run(inputs, outputs, frames);
-    // A report is new to exactly one run call.
-    fData->timePosition.updated = false;
+    PLUGKIT_CHECK(fPlugin != nullptr);
+}
+
+void PluginExporter::activateForRun() noexcept {
+    fIsActive = true;
+    fPlugin->activate();
 }
 
 // The plug-in is not told about either change: it keeps what it set up at

@@ -41,6 +41,7 @@ public:
     const String& getParameterDescription(uint32_t index) const noexcept;
     const ParameterRanges& getParameterRanges(uint32_t index) const noexcept;
     const ParameterEnumeration& getParameterEnumeration(uint32_t index) const noexcept;
+    // Inline, as run: the binding's run cycle calls them.
     float getParameterValue(uint32_t index) const noexcept;
     void setParameterValue(uint32_t index, float value) noexcept;
 
@@ -49,6 +50,8 @@ public:
     // The plug-in's next run call sees position, with updated set; the run
     // after that sees it unchanged with updated clear. Real-time safe.
     void setTimePosition(const TimePosition& position) noexcept;
+    // Audio thread, real-time; inline, so that a host's block reaches the
+    // plug-in without a call of its own.
     void run(const float** inputs, float** outputs, uint32_t frames) noexcept;
 
     void setBufferSize(uint32_t bufferSize) noexcept;
@@ -62,6 +65,21 @@ public:
     double getSampleRate() const noexcept;
 
 private:
+    // The checks of the inline operations, out of line: these print the
+    // first failed check of the operation, in its order, and are called only
+    // when one fails.
+    [[gnu::cold]] void reportUnreachableParameter(uint32_t index) const noexcept;
+    [[gnu::cold]] void reportMissingPluginForRun() const noexcept;
+    // A binding that never activates still gets an activated plug-in on its
+    // first block.
+    [[gnu::cold]] void activateForRun() noexcept;
+
+    // Whether the plug-in exists and has a parameter at index: the passing
+    // case of the value accessors' checks.
+    bool reachesParameter(uint32_t index) const noexcept {
+        return fPlugin != nullptr && fData != nullptr && index < fData->parameterCount;
+    }
+
     // A metadata text of the plug-in, or "" once the failed check is printed.
     const char* pluginText(const char* (Plugin::*getter)() const) const noexcept;
     // The parameter record at index, or null once the failed check is printed.
@@ -71,5 +89,31 @@ private:
     PrivateData* fData;
     bool fIsActive;
 };
+
+inline float PluginExporter::getParameterValue(uint32_t index) const noexcept {
+    if (__builtin_expect(reachesParameter(index), 1))
+        return fPlugin->getParameterValue(index);
+    reportUnreachableParameter(index);
+    return 0.0f;
+}
+
+inline void PluginExporter::setParameterValue(uint32_t index, float value) noexcept {
+    if (__builtin_expect(reachesParameter(index), 1))
+        fPlugin->setParameterValue(index, value);
+    else
+        reportUnreachableParameter(index);
+}
+
+inline void PluginExporter::run(const float** inputs, float** outputs, uint32_t frames) noexcept {
+    if (__builtin_expect(fData == nullptr || fPlugin == nullptr, 0)) {
+        reportMissingPluginForRun();
+        return;
+    }
+    if (__builtin_expect(!fIsActive, 0))
+        activateForRun();
+    fPlugin->run(inputs, outputs, frames);
+    // A report is new to exactly one run call.
+    fData->timePosition.updated = false;
+}
 
 } // namespace PlugKit
