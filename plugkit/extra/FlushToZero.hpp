@@ -19,11 +19,12 @@ namespace PlugKit {
 // was. Register access only: no system call, safe on an audio thread. On a
 // processor not listed below the guard does nothing.
 // Most hosts run their audio threads with flush-to-zero already set; then the
-// register is not written on entry, and on exit only when the processing
-// raised status flags that the saved value lacks. A register written on entry
-// differs from the saved value in the flush bits, so the restore is written
-// without reading it again (a read waits for every floating-point operation
-// still in flight).
+// register is not written on entry. Where the register also holds the status
+// flags (x86), the processing changes it all the same, so the exit writes the
+// saved value back without reading the register first: a read waits for every
+// floating-point operation still in flight (a few nanoseconds at the end of a
+// short block), the write does not. Where it holds modes alone (AArch64), it
+// is written back only when the entry wrote it.
 class ScopedFlushToZero {
 public:
     ScopedFlushToZero() noexcept
@@ -32,7 +33,7 @@ public:
             writeControl(fSaved | kFlushBits);
     }
     ~ScopedFlushToZero() {
-        if (fWritten || readControl() != fSaved)
+        if (fWritten || kHoldsStatusFlags)
             writeControl(fSaved);
     }
 
@@ -46,6 +47,8 @@ private:
     // subnormal operands as zero; both are needed to keep SSE code off the
     // slow path.
     static constexpr Control kFlushBits = (1u << 15) | (1u << 6);
+    // Bits 0 to 5 record the exceptions raised.
+    static constexpr bool kHoldsStatusFlags = true;
 
     static Control readControl() noexcept {
         return _mm_getcsr();
@@ -57,6 +60,8 @@ private:
     using Control = uint64_t;
     // FPCR: FZ (bit 24) flushes subnormal operands and results alike.
     static constexpr Control kFlushBits = Control{1} << 24;
+    // The exceptions raised are recorded in FPSR.
+    static constexpr bool kHoldsStatusFlags = false;
 
     static Control readControl() noexcept {
         Control value;
@@ -69,6 +74,7 @@ private:
 #else
     using Control = unsigned int;
     static constexpr Control kFlushBits = 0;
+    static constexpr bool kHoldsStatusFlags = false;
 
     static Control readControl() noexcept {
         return 0;
