@@ -123,8 +123,8 @@ bool parameterIsLogarithmic(uint32_t index) noexcept {
     return flag(index, &TableRow::isLogarithmic);
 }
 
-bool reportInactiveIndex(uint32_t index) noexcept {
-    return PLUGKIT_CHECK(index < OrvelPhaserDsp::NumActives);
+void reportInactiveIndex(uint32_t index) noexcept {
+    PLUGKIT_CHECK(index < OrvelPhaserDsp::NumActives);
 }
 
 void initPhaserParameter(uint32_t index, PlugKit::Parameter& parameter) noexcept {

@@ -30,14 +30,17 @@ bool parameterIsInteger(uint32_t index) noexcept;
 bool parameterIsLogarithmic(uint32_t index) noexcept;
 
 // The check of isActiveIndex, out of line and called only when it fails:
-// prints the failed check and returns false.
-[[gnu::cold]] bool reportInactiveIndex(uint32_t index) noexcept;
+// prints the failed check.
+[[gnu::cold]] void reportInactiveIndex(uint32_t index) noexcept;
 
 // True for the plug-in's own parameters, the DSP's active ones; any other
 // index prints the failed check. The meter is the DSP's, not the plug-in's.
 // Inline: the plug-in's parameter access on the audio thread passes here.
 inline bool isActiveIndex(uint32_t index) noexcept {
-    return __builtin_expect(index < OrvelPhaserDsp::NumActives, 1) || reportInactiveIndex(index);
+    if (__builtin_expect(index < OrvelPhaserDsp::NumActives, 1))
+        return true;
+    reportInactiveIndex(index);
+    return false;
 }
 
 // Fills the plug-in's record for an active parameter; the bypass switch gets
