@@ -47,16 +47,19 @@ namespace OrvelPhaserDsp {
 #if defined(ORVEL_VECTOR_EXP)
 template <Vector4 (*kFunction)(Vector4)>
 inline void applyVector(float* v, int frames) {
-    const int spare = -frames & 3;
-    if (spare > 2)
-        v[frames + 2] = 0.0f;
-    if (spare > 1)
-        v[frames + 1] = 0.0f;
-    if (spare > 0)
-        v[frames] = 0.0f;
-    for (int i = 0; i < frames; i += 4) {
+    int i = 0;
+    for (; i + 4 <= frames; i += 4) {
         Vector4 lanes;
         std::memcpy(&lanes, v + i, sizeof lanes);
+        lanes = kFunction(lanes);
+        std::memcpy(v + i, &lanes, sizeof lanes);
+    }
+    const int rest = frames - i;
+    if (rest > 0) {
+        // The last one to three frames with their lanes filled in registers:
+        // a vector load over values just stored one by one and spare lanes
+        // would wait until every one of those stores completed.
+        Vector4 lanes = {v[i], rest > 1 ? v[i + 1] : 0.0f, rest > 2 ? v[i + 2] : 0.0f, 0.0f};
         lanes = kFunction(lanes);
         std::memcpy(v + i, &lanes, sizeof lanes);
     }
