@@ -438,13 +438,14 @@ struct Engage {
 struct DcBlocker {
     float pole;
     float b0;
-    float b1;
-    float u; // the recursive part
+    float b1;      // -b0
+    float u;       // the recursive part
+    float scaledU; // b0 u, which the next frame uses again (see step)
 
     static DcBlocker setup(float fs) {
         const float pole = std::exp(-(kDcBlockerOmega / fs));
         const float b0 = (pole + 1.0f) * 0.5f;
-        return {pole, b0, -b0, 0.0f};
+        return {pole, b0, -b0, 0.0f, 0.0f};
     }
 
     void storeConstants(mydsp& d) const {
@@ -453,14 +454,19 @@ struct DcBlocker {
         d.dcB1 = b1;
     }
 
-    void load(const mydsp& d) { *this = {d.dcPole, d.dcB0, d.dcB1, d.inputDcState}; }
+    void load(const mydsp& d) {
+        *this = {d.dcPole, d.dcB0, d.dcB1, d.inputDcState, d.dcB0 * d.inputDcState};
+    }
 
     void store(mydsp& d) const { d.inputDcState = u; }
 
+    // b0 u[n] + b1 u[n-1], where b1 u[n-1] is exactly -(b0 u[n-1]), the
+    // product of the frame before: one product per frame instead of two.
     float step(float x) {
-        const float last = u;
+        const float last = scaledU;
         u = pole * u + x;
-        return b0 * u + b1 * last;
+        scaledU = b0 * u;
+        return scaledU - last;
     }
 };
 
