@@ -401,6 +401,11 @@ struct Smoothers {
                ::atRest(pole, wet, target.wet) && ::atRest(pole, low, target.low) &&
                ::atRest(pole, high, target.high);
     }
+
+    // The sweep limits alone, which move only when the colour changes.
+    bool limitsAtRest() const {
+        return ::atRest(pole, low, target.low) && ::atRest(pole, high, target.high);
+    }
 };
 
 // The bypass crossfade: the engage amount moves towards 0 while the bypass is
@@ -608,8 +613,8 @@ struct FeedbackLoop {
 
 // Equal-power mix of input and chain output, crossfaded with the input by the
 // engage amount.
-template <typename Gain>
-void mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Gain e, float* output,
+template <typename Gain, typename Amount>
+void mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Amount e, float* output,
                int frames) {
     const float* w = o.frames();
     for (int i = 0; i < frames; ++i) {
@@ -668,9 +673,14 @@ struct SignalPath {
 
 private:
     bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
     void computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
+    // kRestHeld: the sweep limits and the engage amount are at rest.
+    template <bool kRestHeld>
+    void computeMovingChunkAs(const SweepTable& table, const float* input, const float* lfo,
+                              float* output, int frames, int next);
     void computeSteadyChunk(const SweepTable& table, const float* input, const float* lfo,
                             float* output, int frames);
 
@@ -682,6 +692,9 @@ private:
     int fSmoothedAhead = 0;
     // Found at rest by an earlier chunk, of this call or of an earlier one.
     bool fKnownAtRest = false;
+    // The sweep limits and the engage amount were at rest where the smoothing
+    // of the current chunk started.
+    bool fRestHeld = false;
 };
 
 void storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
@@ -734,21 +747,26 @@ struct SmootherLanes {
         second = pole * second + target;
     }
 
-    // The values of frame i.
+    // The values of frame i; with the sweep limits and the engage amount at
+    // rest, those of the others only (the later steps read the held ones).
+    template <bool kRestHeld>
     void storeAt(SmoothedSignals& signals, int i) const {
         signals.cut.frames()[i] = first[0];
-        signals.low.frames()[i] = first[2];
-        signals.high.frames()[i] = first[3];
         signals.fb.frames()[i] = second[0];
         signals.dry.frames()[i] = second[1];
         signals.wet.frames()[i] = second[2];
-        signals.e.frames()[i] = second[3];
+        if constexpr (!kRestHeld) {
+            signals.low.frames()[i] = first[2];
+            signals.high.frames()[i] = first[3];
+            signals.e.frames()[i] = second[3];
+        }
     }
 };
 
 // Every smoother and the engage amount in one pass; for a few frames one at
 // a time, which costs less than filling the lanes (the same operations give
 // the same values either way).
+template <bool kRestHeld>
 void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     if (frames < kFramesWorthLanes) {
         Smoothers s = smoothers;
@@ -765,7 +783,7 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
     for (int i = 0; i < frames; ++i) {
         lanes.step();
-        lanes.storeAt(signals, i);
+        lanes.storeAt<kRestHeld>(signals, i);
     }
     lanes.to(smoothers, engage);
 }
@@ -834,13 +852,30 @@ void SignalPath::computeChunk(const SweepTable& table, const float* input, const
 
 void SignalPath::computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
                                     float* output, int frames, int next) {
+    // Chosen where the chunk's smoothing starts: here, or beside the loop of
+    // the chunk before, which kept its choice. At rest, the limits and the
+    // engage amount stay at rest for the rest of the call.
+    if (fSmoothedAhead != frames)
+        fRestHeld = frames > kShortCall && smoothers.limitsAtRest() && engage.atRest();
+    if (fRestHeld)
+        computeMovingChunkAs<true>(table, input, lfo, output, frames, next);
+    else
+        computeMovingChunkAs<false>(table, input, lfo, output, frames, next);
+}
+
+template <bool kRestHeld>
+void SignalPath::computeMovingChunkAs(const SweepTable& table, const float* input, const float* lfo,
+                                      float* output, int frames, int next) {
     SmoothedSignals& r = fSmoothed[fCurrent];
     if (fSmoothedAhead != frames)
-        smooth(r, frames);
+        smooth<kRestHeld>(r, frames);
     Signal a, sweep, c, o;
     loop.highPassPoles(r.cut, a, frames);
     OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
-    loop.coefficients(r.low.frames(), r.high.frames(), sweep, c, frames);
+    if constexpr (kRestHeld)
+        loop.coefficients(Held{smoothers.low}, Held{smoothers.high}, sweep, c, frames);
+    else
+        loop.coefficients(r.low.frames(), r.high.frames(), sweep, c, frames);
     // The smoothers' chains wait beside the loop's longer one: the next
     // chunk's values are worked out frame by frame inside the loop, while the
     // smoothers go on moving.
@@ -852,14 +887,17 @@ void SignalPath::computeMovingChunk(const SweepTable& table, const float* input,
         loop.run(input, a.frames(), gain, c, o, frames, [&lanes, &nextSignals, ahead](int i) {
             if (i < ahead) {
                 lanes.step();
-                lanes.storeAt(nextSignals, i);
+                lanes.storeAt<kRestHeld>(nextSignals, i);
             }
         });
         lanes.to(smoothers, engage);
     } else {
         loop.run(input, a.frames(), gain, c, o, frames, [](int) {});
     }
-    mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
+    if constexpr (kRestHeld)
+        mixOutput(input, o, r.dry.frames(), r.wet.frames(), Held{engage.amount}, output, frames);
+    else
+        mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
     fSmoothedAhead = ahead;
     fCurrent = 1 - fCurrent;
 }
