@@ -381,7 +381,7 @@ private:
     CArray<ControlPort*> fControlOf;
     ControlPort* fInputsEnd = nullptr;
     ControlPort* fOutputsEnd = nullptr;
-    // Read from the exporter at instantiation, so that run asks it nothing.
+    // Whether the exporter has a plug-in, asked once at instantiation.
     bool fHasPlugin = false;
     PluginUrids fURIDs;
     const LV2_URID_Map* fUridMap;
