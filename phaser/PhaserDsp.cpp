@@ -648,11 +648,13 @@ struct SignalPath {
         fKnownAtRest = d.callValues.atRest;
     }
 
-    // Stores the path into the processor after a call. One non-finite
-    // sample would otherwise silence the effect for good: the state starts
-    // again from silence.
-    void store(mydsp& d) const {
-        smoothers.store(d);
+    // Stores the path into the processor after a call; smoothersMoved false
+    // when they are known to be as loaded. One non-finite sample would
+    // otherwise silence the effect for good: the state starts again from
+    // silence.
+    void store(mydsp& d, bool smoothersMoved = true) const {
+        if (smoothersMoved)
+            smoothers.store(d);
         engage.store(d);
         d.callValues.atRest = fKnownAtRest;
         if (!d.stateIsFinite())
@@ -800,7 +802,8 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
     SignalPath path;
     path.load(d);
     path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
-    path.store(d);
+    // One chunk: if it was a steady one, the smoothers did not move.
+    path.store(d, !path.fKnownAtRest);
 }
 
 using ShortCall = void (*)(mydsp&, const float*, const float*, float*);
