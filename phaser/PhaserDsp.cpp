@@ -505,12 +505,15 @@ struct LoopGuard {
         }
     }
 
-    // decay^frames, for 1 to 32 frames.
+    // decay^frames, for 1 to 32 frames, by squaring. Over the bits of a
+    // chunk's frame count, so that for a full chunk or a short call (a
+    // constant) it folds to its squarings.
     float decayOver(int frames) const {
         float power = 1.0f;
         float square = decay;
-        for (int n = frames; n != 0; n >>= 1) {
-            if (n & 1)
+#pragma GCC unroll 6
+        for (int bit = 1; bit <= kChunk; bit <<= 1) {
+            if (frames & bit)
                 power *= square;
             square *= square;
         }
