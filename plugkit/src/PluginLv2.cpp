@@ -121,7 +121,16 @@ BlockLength negotiateBlockLength(const LV2_Options_Option* options,
 // made at instantiation, the inputs in index order and then the outputs, so
 // that run walks each kind alone and asks the exporter nothing but values.
 struct ControlPort {
-    float* buffer;   // the host's buffer; null: not connected, not visited
+    // The host's buffer; while the host has connected none, the record's own
+    // portValue, so that reading it finds no change and writing it reaches no
+    // host.
+    float* buffer;
+    // For an input: the port's value when the run cycle last read it, a NaN
+    // before the first read. The change rule finds that value unchanged (a
+    // NaN always; a value read, because it was then either forwarded or
+    // within the threshold of the last forwarded one, which has not moved
+    // since), so a port that still holds the same bits needs only a compare.
+    float portValue;
     float lastValue; // for an input: the last value forwarded, after inversion
     uint32_t index;  // the parameter's index
     // Shown to hosts as the lv2:enabled port: 1 there means on, while 1 in
@@ -132,6 +141,13 @@ struct ControlPort {
 // The mapping is its own inverse, so it serves both directions.
 float invertIfBypass(const ControlPort& control, float value) noexcept {
     return control.isBypass ? 1.0f - value : value;
+}
+
+// A float's bits: two values with the same bits are the very same value.
+uint32_t bitsAt(const float* value) noexcept {
+    uint32_t bits;
+    std::memcpy(&bits, value, sizeof bits);
+    return bits;
 }
 
 // Releases what std::malloc or std::calloc gave.
@@ -254,7 +270,8 @@ private:
             for (uint32_t i = 0; i < count; ++i) {
                 if (fExporter.isParameterOutput(i) != outputs)
                     continue;
-                *next = {nullptr, fExporter.getParameterValue(i), i,
+                *next = {&next->portValue, std::numeric_limits<float>::quiet_NaN(),
+                         fExporter.getParameterValue(i), i,
                          fExporter.getParameterDesignation(i) == kParameterDesignationBypass};
                 fControlOf[i] = next++;
             }
@@ -273,8 +290,10 @@ private:
         const uint32_t index = port - fInfo.firstParameterPort();
         // Without a plug-in the exporter's count, 0, which it reports.
         const uint32_t count = fHasPlugin ? controlCount() : fExporter.getParameterCount();
-        if (index < count)
-            fControlOf[index]->buffer = static_cast<float*>(data);
+        if (index >= count)
+            return;
+        ControlPort& control = *fControlOf[index];
+        control.buffer = data != nullptr ? static_cast<float*>(data) : &control.portValue;
     }
 
     uint32_t controlCount() const noexcept {
@@ -292,9 +311,11 @@ private:
     void forwardInputParameters() noexcept {
         ControlPort* const end = fInputsEnd;
         for (ControlPort* control = fControls.get(); control != end; ++control) {
-            if (control->buffer == nullptr)
+            if (bitsAt(control->buffer) == bitsAt(&control->portValue))
                 continue;
-            const float value = invertIfBypass(*control, *control->buffer);
+            const float port = *control->buffer;
+            control->portValue = port;
+            const float value = invertIfBypass(*control, port);
             // Written so that a NaN difference counts as unchanged.
             if (!(std::fabs(control->lastValue - value) >= kControlChangeThreshold))
                 continue;
@@ -340,8 +361,7 @@ private:
         ControlPort* const end = fOutputsEnd;
         for (ControlPort* control = fInputsEnd; control != end; ++control) {
             const float value = fExporter.getParameterValue(control->index);
-            if (control->buffer != nullptr)
-                *control->buffer = invertIfBypass(*control, value);
+            *control->buffer = invertIfBypass(*control, value);
         }
     }
 
