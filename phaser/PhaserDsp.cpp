@@ -827,7 +827,13 @@ constexpr std::array<ShortCall, kShortCall> kShortCalls =
 // vector in the steps around it. No FMA: the build contracts nothing. Out of
 // line, as every clone is: compute stays small, and a short call pays nothing
 // for the long call's working storage.
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's runtime is not yet up when the loader runs the clones'
+// resolver: under it, the one form.
+__attribute__((flatten)) void
+#else
 __attribute__((target_clones("avx2", "default"), flatten)) void
+#endif
 SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
                             int count) {
     SignalPath path;
