@@ -207,14 +207,9 @@ float clampSampleRate(float sampleRate) {
 
 constexpr float kNoCutoff = std::numeric_limits<float>::quiet_NaN();
 
-// The five input parameters as one call reads them.
-struct ParameterValues {
-    float bypass;
-    float color;
-    float feedbackDepth;
-    float feedbackHpfCutoff;
-    float mix;
-};
+// One bit per input parameter.
+constexpr uint32_t kEveryParameter = (1u << OrvelPhaserDsp::NumActives) - 1u;
+static_assert(OrvelPhaserDsp::kMix == OrvelPhaserDsp::NumActives - 1, "the mix comes last");
 
 // The targets of the seven smoothers (see Smoothers), each with the factor
 // 1 - pole folded in.
@@ -229,8 +224,8 @@ struct SmootherTargets {
 };
 
 // The values a call works out from the parameters, kept for the next call:
-// until a parameter is set or init runs, calls use them again (one sincosf
-// and the limits saved per call).
+// calls use them again until a parameter is set or init runs, and then work
+// out those of the parameters set (one sincosf and the limits saved per call).
 struct CallValues {
     SmootherTargets smoothers;
     float engage;
@@ -252,8 +247,9 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     DspState getState() const;
     OrvelPhaserDsp::DspConstants getConstants() const;
 
-    ParameterValues parameters() const;
+    float limited(OrvelPhaserDsp::ParameterIndex index) const;
     void refreshCallValues();
+    void refreshTargetsOf(uint32_t index);
     bool stateIsFinite() const;
 
     float smoothPole = 0.0f;
@@ -289,14 +285,15 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     // of the input peak (see LoopGuard); the last call's values (see
     // CallValues); the high-pass pole of the last held cut-off and that
     // cut-off (NaN: none yet), which held parameters keep from call to call;
-    // whether the call values are to be worked out again (a parameter was
-    // set, or init ran); the sweep table, made ready before any call.
+    // the parameters whose call values are to be worked out again, one bit
+    // per index (every one after init, which changes the smoothing gain); the
+    // sweep table, made ready before any call.
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
     CallValues callValues{{}, 0.0f, false};
     float heldCutoff = kNoCutoff;
     float heldPole = 0.0f;
-    bool callValuesStale = true;
+    uint32_t changedParameters = kEveryParameter;
     const SweepTable* sweep = &OrvelPhaserDsp::sweepTable();
 };
 
@@ -345,18 +342,21 @@ struct Smoothers {
     float dry; // equal-power mix gains
     float wet;
 
-    static SmootherTargets targetsFor(const SmoothingConstants& k, const ParameterValues& p) {
+    // Each target follows one parameter: the sweep limits and the feedback
+    // scale the colour, the gains the mix.
+    static void setColorTargets(SmootherTargets& t, const SmoothingConstants& k, float color) {
+        const bool colorOn = isColorOn(color);
+        t.low = k.gain * (colorOn ? kLowNoteColor : kLowNoteNoColor);
+        t.high = k.gain * (colorOn ? kHighNoteColor : kHighNoteNoColor);
+        t.fbScale = colorOn ? k.gain : k.gain * kColorOffFeedback;
+    }
+
+    static void setMixTargets(SmootherTargets& t, const SmoothingConstants& k, float mix) {
         float sine = 0.0f;
         float cosine = 0.0f;
-        sincosf(p.mix * kMixToAngle, &sine, &cosine);
-        const bool colorOn = isColorOn(p.color);
-        return {k.gain * p.feedbackHpfCutoff,
-                k.depthGain * p.feedbackDepth,
-                k.gain * (colorOn ? kLowNoteColor : kLowNoteNoColor),
-                k.gain * (colorOn ? kHighNoteColor : kHighNoteNoColor),
-                colorOn ? k.gain : k.gain * kColorOffFeedback,
-                k.gain * cosine,
-                k.gain * sine};
+        sincosf(mix * kMixToAngle, &sine, &cosine);
+        t.dry = k.gain * cosine;
+        t.wet = k.gain * sine;
     }
 
     void load(const mydsp& d) {
@@ -416,8 +416,8 @@ struct Engage {
     float target;
     float amount;
 
-    static float targetFor(const SmoothingConstants& k, const ParameterValues& p) {
-        return p.bypass > 0.5f ? 0.0f : k.gain;
+    static float targetFor(const SmoothingConstants& k, float bypass) {
+        return bypass > 0.5f ? 0.0f : k.gain;
     }
 
     void load(const mydsp& d) {
@@ -958,7 +958,7 @@ void mydsp::init(float sampleRate) {
     omega440 = kOmega440 / fs;
     guardDecay = LoopGuard::decayFor(fs);
     heldCutoff = kNoCutoff;
-    callValuesStale = true;
+    changedParameters = kEveryParameter;
     clear();
 }
 
@@ -976,7 +976,7 @@ float mydsp::getParameter(uint32_t index) const {
 void mydsp::setParameter(uint32_t index, float value) {
     if (index < OrvelPhaserDsp::NumActives) {
         this->*kParameterFields[index] = value;
-        callValuesStale = true;
+        changedParameters |= 1u << index;
     }
 }
 
@@ -1000,25 +1000,49 @@ bool mydsp::stateIsFinite() const {
     return probe == probe;
 }
 
-ParameterValues mydsp::parameters() const {
+// The parameter as the processing uses it (the colour is used as it is).
+float mydsp::limited(OrvelPhaserDsp::ParameterIndex index) const {
+    return OrvelPhaserDsp::kParameterLimits[index].limited(this->*kParameterFields[index]);
+}
+
+void mydsp::refreshTargetsOf(uint32_t index) {
     using OrvelPhaserDsp::kBypass;
+    using OrvelPhaserDsp::kColor;
     using OrvelPhaserDsp::kFeedbackDepth;
     using OrvelPhaserDsp::kFeedbackHpfCutoff;
     using OrvelPhaserDsp::kMix;
-    using OrvelPhaserDsp::kParameterLimits;
-    return {kParameterLimits[kBypass].limited(bypass), color,
-            kParameterLimits[kFeedbackDepth].limited(feedbackDepth),
-            kParameterLimits[kFeedbackHpfCutoff].limited(feedbackHpfCutoff),
-            kParameterLimits[kMix].limited(mix)};
+    const SmoothingConstants k = SmoothingConstants::load(*this);
+    SmootherTargets& t = callValues.smoothers;
+    switch (index) {
+    case kBypass:
+        callValues.engage = Engage::targetFor(k, limited(kBypass));
+        break;
+    case kColor:
+        Smoothers::setColorTargets(t, k, color);
+        break;
+    case kFeedbackDepth:
+        t.depth = k.depthGain * limited(kFeedbackDepth);
+        break;
+    case kFeedbackHpfCutoff:
+        t.cut = k.gain * limited(kFeedbackHpfCutoff);
+        break;
+    case kMix:
+        Smoothers::setMixTargets(t, k, limited(kMix));
+        break;
+    }
 }
 
 void mydsp::refreshCallValues() {
-    if (!callValuesStale)
+    if (changedParameters == 0)
         return;
-    callValuesStale = false;
-    const SmoothingConstants k = SmoothingConstants::load(*this);
-    const ParameterValues p = parameters();
-    callValues = {Smoothers::targetsFor(k, p), Engage::targetFor(k, p), false};
+    const uint32_t changed = std::exchange(changedParameters, 0u);
+    // The mix last: its sincosf call then keeps nothing else waiting.
+#pragma GCC unroll 5
+    for (uint32_t index = 0; index < OrvelPhaserDsp::NumActives; ++index) {
+        if (changed & (1u << index))
+            refreshTargetsOf(index);
+    }
+    callValues.atRest = false;
 }
 
 void mydsp::compute(int count, const float* const* inputs, float* output) {
