@@ -99,8 +99,20 @@ void PhaserPlugin::run(const float** inputs, float** outputs, uint32_t frames) {
         std::memmove(outputs[0], inputs[0], sizeof(float) * frames);
         return;
     }
+    processFlushingToZero(inputs[0], inputs[1], outputs[0], frames);
+}
+
+// Out of line and at the start of a 64-byte line. When the host's thread has
+// flush-to-zero off, the guard's two writes of the control register wait for
+// the pipeline, and what that costs was found to depend on where the code
+// around them lies, by up to a fifth of a one-frame call; placed like this it
+// came out at the low end in every layout measured.
+[[gnu::noinline, gnu::aligned(64)]] void PhaserPlugin::processFlushingToZero(const float* input,
+                                                                             const float* lfo,
+                                                                             float* output,
+                                                                             uint32_t frames) {
     const PlugKit::ScopedFlushToZero flushToZero;
-    fDsp.process(inputs[0], inputs[1], outputs[0], frames);
+    fDsp.process(input, lfo, output, frames);
 }
 
 void PhaserPlugin::sampleRateChanged(double newSampleRate) {

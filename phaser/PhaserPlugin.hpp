@@ -48,6 +48,9 @@ private:
     // Moves between processing and the settled bypass; true when the block
     // is to be copied instead of processed.
     bool bypassSettles();
+    // One block of the DSP with flush-to-zero set around it.
+    void processFlushingToZero(const float* input, const float* lfo, float* output,
+                               uint32_t frames);
 
     OrvelPhaserDsp::PhaserDsp fDsp;
     bool fBypassSettled;
