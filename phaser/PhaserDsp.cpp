@@ -821,18 +821,18 @@ shortCallsUpTo(std::integer_sequence<int, kLess...>) {
 constexpr std::array<ShortCall, kShortCall> kShortCalls =
     shortCallsUpTo(std::make_integer_sequence<int, kShortCall>{});
 
-// Also made for processors with AVX2, chosen when the library is loaded: the
-// same operations in the same order, so the same values, with three-operand
-// instructions (fewer register copies in the recurrence) and eight frames per
-// vector in the steps around it. No FMA: the build contracts nothing. Out of
-// line, as every clone is: compute stays small, and a short call pays nothing
-// for the long call's working storage.
-#if defined(__SANITIZE_THREAD__)
-// ThreadSanitizer's runtime is not yet up when the loader runs the clones'
-// resolver: under it, the one form.
-__attribute__((flatten)) void
-#else
+// On x86-64 also made for processors with AVX2, chosen when the library is
+// loaded: the same operations in the same order, so the same values, with
+// three-operand instructions (fewer register copies in the recurrence) and
+// eight frames per vector in the steps around it. No FMA: the build contracts
+// nothing. Not under ThreadSanitizer, whose runtime is not yet up when the
+// loader runs the clones' resolver. Out of line, as every clone is: compute
+// stays small, and a short call pays nothing for the long call's working
+// storage.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default"), flatten)) void
+#else
+__attribute__((flatten)) void
 #endif
 SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
                             int count) {
