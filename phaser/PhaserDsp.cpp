@@ -664,8 +664,9 @@ struct SignalPath {
             d.clear();
     }
 
-    // A call of kFrames frames, at most kShortCall: one chunk.
-    template <int kFrames>
+    // A call of kFrames frames, at most kShortCall: one chunk. kAtRest: the
+    // smoothers and the engage amount are known to be at rest.
+    template <int kFrames, bool kAtRest>
     static void computeShortCall(mydsp& d, const float* input, const float* lfo, float* output);
 
     // A call of more than kShortCall frames, chunk by chunk.
@@ -796,30 +797,36 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
 // The chunk's steps with every callee inlined and the frame count a constant:
 // the compiler drops each step's loop bookkeeping and keeps the few values in
 // registers, which is most of a short call's cost. The same steps in the same
-// order give the same values as a chunk of any call. Out of line, so that the
-// general path is compiled as before.
-template <int kFrames>
+// order give the same values as a chunk of any call. Made for smoothers known
+// at rest too, which then need neither their targets nor the rest test. Out of
+// line, so that the general path is compiled as before.
+template <int kFrames, bool kAtRest>
 __attribute__((flatten, noinline)) void
 SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, float* output) {
     static_assert(kFrames >= 1 && kFrames <= kShortCall, "a short call is one chunk");
     SignalPath path;
     path.load(d);
-    path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
+    if (kAtRest)
+        path.computeSteadyChunk(*d.sweep, input, lfo, output, kFrames);
+    else
+        path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
     // One chunk: if it was a steady one, the smoothers did not move.
-    path.store(d, !path.fKnownAtRest);
+    path.store(d, !kAtRest && !path.fKnownAtRest);
 }
 
 using ShortCall = void (*)(mydsp&, const float*, const float*, float*);
+using ShortCalls = std::array<ShortCall, kShortCall>;
 
-template <int... kLess>
-constexpr std::array<ShortCall, sizeof...(kLess)>
-shortCallsUpTo(std::integer_sequence<int, kLess...>) {
-    return {&SignalPath::computeShortCall<kLess + 1>...};
+template <bool kAtRest, int... kLess>
+constexpr ShortCalls shortCallsUpTo(std::integer_sequence<int, kLess...>) {
+    return {&SignalPath::computeShortCall<kLess + 1, kAtRest>...};
 }
 
-// Indexed by the frame count less one.
-constexpr std::array<ShortCall, kShortCall> kShortCalls =
-    shortCallsUpTo(std::make_integer_sequence<int, kShortCall>{});
+// Indexed by whether the smoothers are known at rest, then by the frame
+// count less one.
+constexpr ShortCalls kShortCalls[2] = {
+    shortCallsUpTo<false>(std::make_integer_sequence<int, kShortCall>{}),
+    shortCallsUpTo<true>(std::make_integer_sequence<int, kShortCall>{})};
 
 // On x86-64 also made for processors with AVX2, chosen when the library is
 // loaded: the same operations in the same order, so the same values, with
@@ -1050,7 +1057,7 @@ void mydsp::compute(int count, const float* const* inputs, float* output) {
         return;
     refreshCallValues();
     if (count <= kShortCall)
-        kShortCalls[count - 1](*this, inputs[0], inputs[1], output);
+        kShortCalls[callValues.atRest][count - 1](*this, inputs[0], inputs[1], output);
     else
         SignalPath::computeLongCall(*this, inputs[0], inputs[1], output, count);
 }
