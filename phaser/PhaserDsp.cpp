@@ -406,6 +406,8 @@ struct Smoothers {
     bool limitsAtRest() const {
         return ::atRest(pole, low, target.low) && ::atRest(pole, high, target.high);
     }
+
+    bool cutAtRest() const { return ::atRest(pole, cut, target.cut); }
 };
 
 // The bypass crossfade: the engage amount moves towards 0 while the bypass is
@@ -584,6 +586,14 @@ struct FeedbackLoop {
         d.chainOutState = s.chainOut;
     }
 
+    // A cut-off at rest while other smoothers move: its pole for every frame,
+    // without an exponential per frame. Out of line: inlined, it changed how
+    // the compiler laid out the chunk's other paths (1-2 % more instructions
+    // under full automation).
+    __attribute__((noinline)) void holdPoles(float cut, Signal& a, int frames) {
+        std::fill(a.frames(), a.frames() + frames, poleHeldAt(cut));
+    }
+
     // The pole for a cut-off held over the chunk, worked out again only when
     // the cut-off moved.
     float poleHeldAt(float cut) {
@@ -698,9 +708,10 @@ private:
     int fSmoothedAhead = 0;
     // Found at rest by an earlier chunk, of this call or of an earlier one.
     bool fKnownAtRest = false;
-    // The sweep limits and the engage amount were at rest where the smoothing
-    // of the current chunk started.
+    // The sweep limits and the engage amount, and the feedback cut-off, were
+    // at rest where the smoothing of the current chunk started.
     bool fRestHeld = false;
+    bool fCutHeld = false;
 };
 
 void storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
@@ -872,10 +883,12 @@ void SignalPath::computeChunk(const SweepTable& table, const float* input, const
 void SignalPath::computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
                                     float* output, int frames, int next) {
     // Chosen where the chunk's smoothing starts: here, or beside the loop of
-    // the chunk before, which kept its choice. At rest, the limits and the
-    // engage amount stay at rest for the rest of the call.
-    if (fSmoothedAhead != frames)
+    // the chunk before, which kept its choice. What is at rest stays at rest
+    // for the rest of the call.
+    if (fSmoothedAhead != frames) {
         fRestHeld = frames > kShortCall && smoothers.limitsAtRest() && engage.atRest();
+        fCutHeld = frames > kShortCall && smoothers.cutAtRest();
+    }
     if (fRestHeld)
         computeMovingChunkAs<true>(table, input, lfo, output, frames, next);
     else
@@ -889,7 +902,10 @@ void SignalPath::computeMovingChunkAs(const SweepTable& table, const float* inpu
     if (fSmoothedAhead != frames)
         smooth<kRestHeld>(r, frames);
     Signal a, sweep, c, o;
-    loop.highPassPoles(r.cut, a, frames);
+    if (fCutHeld)
+        loop.holdPoles(smoothers.cut, a, frames);
+    else
+        loop.highPassPoles(r.cut, a, frames);
     OrvelPhaserDsp::lookUpSweep(table, lfo, sweep.frames(), frames);
     if constexpr (kRestHeld)
         loop.coefficients(Held{smoothers.low}, Held{smoothers.high}, sweep, c, frames);
