@@ -24,6 +24,8 @@ namespace {
 constexpr double kSampleRate = 48000.0;
 constexpr uint32_t kBlockLengths[] = {1, 8, 32, 64, 512, 4096};
 constexpr size_t kSignalFrames = 2 * 48000;
+// Run before each measurement: two seconds at the sample rate.
+constexpr uint32_t kSettleFrames = 2 * 48000;
 
 // Held: the controls stay at their defaults. Automated: they move on every
 // block, as a host playing automation curves sends them.
@@ -195,8 +197,9 @@ void runCase(benchmark::State& state, Case run) {
         position += blockLength;
         position = position + blockLength > kSignalFrames ? 0 : position;
     };
-    // Half a second first, so that smoothers and filters have settled.
-    for (uint32_t done = 0; done < 24000; done += blockLength) {
+    // Two seconds first: the smoothers come to rest after about one, and a
+    // held row should measure the held path from its first iteration.
+    for (uint32_t done = 0; done < kSettleFrames; done += blockLength) {
         rig.run(position, blockLength);
         advance();
     }
