@@ -10,6 +10,19 @@
 #include <limits>
 #include <utility>
 
+// The long calls, and the recurrence as its benchmark runs it, are on x86-64
+// also made for processors with AVX2, chosen when the library is loaded: the
+// same operations in the same order, so the same values, with three-operand
+// instructions (fewer register copies in the recurrence) and eight frames per
+// vector in the steps around it. No FMA: the build contracts nothing. Not
+// under ThreadSanitizer, whose runtime is not yet up when the loader runs the
+// clones' resolver.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define ORVEL_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVEL_ALSO_FOR_AVX2
+#endif
+
 namespace OrvelPhaserDsp {
 
 bool operator==(const DspState& a, const DspState& b) {
@@ -104,8 +117,8 @@ void feedbackRecurrence(FeedbackState& state, Pole pole, Gain loopGain, const fl
 
 } // namespace
 
-void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* chainOut,
-                     int frames) {
+ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs,
+                                         float* chainOut, int frames) {
     feedbackRecurrence(
         state, inputs.pole, inputs.loopGain, inputs.coefficient,
         [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, frames);
@@ -839,19 +852,9 @@ constexpr ShortCalls kShortCalls[2] = {
     shortCallsUpTo<false>(std::make_integer_sequence<int, kShortCall>{}),
     shortCallsUpTo<true>(std::make_integer_sequence<int, kShortCall>{})};
 
-// On x86-64 also made for processors with AVX2, chosen when the library is
-// loaded: the same operations in the same order, so the same values, with
-// three-operand instructions (fewer register copies in the recurrence) and
-// eight frames per vector in the steps around it. No FMA: the build contracts
-// nothing. Not under ThreadSanitizer, whose runtime is not yet up when the
-// loader runs the clones' resolver. Out of line, as every clone is: compute
-// stays small, and a short call pays nothing for the long call's working
-// storage.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default"), flatten)) void
-#else
-__attribute__((flatten)) void
-#endif
+// Out of line, as every clone is: compute stays small, and a short call pays
+// nothing for the long call's working storage.
+ORVEL_ALSO_FOR_AVX2 __attribute__((flatten)) void
 SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
                             int count) {
     SignalPath path;
