@@ -1,95 +1,115 @@
 // SPDX-License-Identifier: BSL-1.0
-// The exponentials of the signal path over runs of frames, four at a time
-// through the C library's vector maths where it has them. Inline: they run
-// once or twice per chunk, and a call of a few frames pays for each call.
+// The exponentials of the signal path over runs of frames, and the peak of a
+// run. The exponentials are plain arithmetic in every lane, so that the
+// compiler runs them as wide as the processor allows and inlines them where a
+// call of one frame would otherwise wait for a library routine; lane for lane
+// the same operations, so the same value at any width and in any call.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// The C library's vector maths (libmvec), called directly by its vector-ABI
-// names: compilers only turn expf calls into these under -ffast-math, and the
-// smoothers cannot afford that.
-#if defined(__GLIBC__)
-#if defined(__x86_64__) && __GLIBC_PREREQ(2, 35)
-#include <xmmintrin.h>
-#define ORVEL_VECTOR_EXP 1
-extern "C" __m128 _ZGVbN4v_expf(__m128);
-extern "C" __m128 _ZGVbN4v_exp2f(__m128);
-namespace OrvelPhaserDsp {
-using Vector4 = __m128;
-constexpr Vector4 (*kVectorExp)(Vector4) = _ZGVbN4v_expf;
-constexpr Vector4 (*kVectorExp2)(Vector4) = _ZGVbN4v_exp2f;
-} // namespace OrvelPhaserDsp
-#elif defined(__aarch64__) && __GLIBC_PREREQ(2, 39)
-#include <arm_neon.h>
-#define ORVEL_VECTOR_EXP 1
-extern "C" float32x4_t _ZGVnN4v_expf(float32x4_t);
-extern "C" float32x4_t _ZGVnN4v_exp2f(float32x4_t);
-namespace OrvelPhaserDsp {
-using Vector4 = float32x4_t;
-constexpr Vector4 (*kVectorExp)(Vector4) = _ZGVnN4v_expf;
-constexpr Vector4 (*kVectorExp2)(Vector4) = _ZGVnN4v_exp2f;
-} // namespace OrvelPhaserDsp
-#endif
-#endif
-
 namespace OrvelPhaserDsp {
 
-// v[i] = exp(v[i]) and v[i] = exp2(v[i]) in place for the frames. v must have
-// room for frames rounded up to a multiple of 4: the lanes past the last
-// frame are computed from 0 and are not to be read.
-#if defined(ORVEL_VECTOR_EXP)
-template <Vector4 (*kFunction)(Vector4)>
-inline void applyVector(float* v, int frames) {
-    int i = 0;
-    for (; i + 4 <= frames; i += 4) {
-        Vector4 lanes;
-        std::memcpy(&lanes, v + i, sizeof lanes);
-        lanes = kFunction(lanes);
-        std::memcpy(v + i, &lanes, sizeof lanes);
-    }
-    const int rest = frames - i;
-    if (rest > 0) {
-        // The last one to three frames with their lanes filled in registers:
-        // a vector load over values just stored one by one and spare lanes
-        // would wait until every one of those stores completed.
-        Vector4 lanes = {v[i], rest > 1 ? v[i + 1] : 0.0f, rest > 2 ? v[i + 2] : 0.0f, 0.0f};
-        lanes = kFunction(lanes);
-        std::memcpy(v + i, &lanes, sizeof lanes);
-    }
+namespace Exponential {
+
+// Added and taken away again, it rounds a value below 2^22 in magnitude to
+// the nearest integer, which its sum holds in the low bits of its mantissa.
+constexpr float kRounder = 12582912.0f; // 1.5 * 2^23
+constexpr uint32_t kRounderBits = 0x4B400000u;
+constexpr uint32_t kExponentBias = 127u;
+constexpr int kMantissaBits = 23;
+constexpr float kLog2e = 1.44269504f;
+constexpr float kLn2 = 0.693147181f;
+// ln 2 in two parts: the first has few enough bits that its product with the
+// integer part is exact.
+constexpr float kLn2High = 0.693359375f;
+constexpr float kLn2Low = -2.12194440e-4f;
+// The range of the integer part for exp2: 2^n stays a normal number.
+constexpr float kLowestPower = -126.0f;
+constexpr float kHighestPower = 127.0f;
+// The range for exp: at the lowest the integer part is -127, whose power's
+// bits are those of 0: just below the smallest normal number exp gives
+// subnormal values, further down 0.
+constexpr float kLowestExponent = -88.0f;
+constexpr float kHighestExponent = 88.0f;
+
+// e^r = 1 + r + r^2 q(r) for |r| <= ln 2 / 2: q a Chebyshev fit of degree 4,
+// 8e-9 from e^r at most; with the rounding of each step within 1.1 ulp of the
+// exact value over the exponents the signal path takes (checked for every
+// float of exp2 over [-8, 5] and exp over [-87, 0]). The powers are grouped
+// in pairs, so that the steps wait on each other less than in Horner's form.
+constexpr float kQ0 = 0.5f;
+constexpr float kQ1 = 0.166665767f;
+constexpr float kQ2 = 0.0416665542f;
+constexpr float kQ3 = 0.00836323288f;
+constexpr float kQ4 = 0.00139262508f;
+
+// e^r times 2^n, n in the bits of shifted, the integer part plus kRounder.
+inline float scaledExp(float r, float shifted) {
+    const float r2 = r * r;
+    const float q = (kQ0 + kQ1 * r) + r2 * ((kQ2 + kQ3 * r) + r2 * kQ4);
+    const float e = 1.0f + (r + r2 * q);
+    uint32_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    const uint32_t powerBits = (bits - kRounderBits + kExponentBias) << kMantissaBits;
+    float power;
+    std::memcpy(&power, &powerBits, sizeof power);
+    return e * power;
 }
 
+// The limits of the exponents, a pass of their own over a run of frames: in
+// the pass of the kernel, the comparisons, which may raise a floating-point
+// exception, keep the compiler from running the frames as vectors.
+inline float limitedPower(float x) {
+    return std::min(std::max(x, kLowestPower), kHighestPower);
+}
+
+inline float limitedExponent(float x) {
+    return std::min(std::max(x, kLowestExponent), kHighestExponent);
+}
+
+// 2^x and e^x for x within their limits.
+inline float exp2Within(float x) {
+    const float shifted = x + kRounder;
+    const float whole = shifted - kRounder;
+    return scaledExp((x - whole) * kLn2, shifted);
+}
+
+inline float expWithin(float x) {
+    const float shifted = x * kLog2e + kRounder;
+    const float whole = shifted - kRounder;
+    return scaledExp((x - whole * kLn2High) - whole * kLn2Low, shifted);
+}
+
+} // namespace Exponential
+
+// v[i] = exp(v[i]) and v[i] = exp2(v[i]) in place for the frames, each v[i]
+// finite; beyond the range of normal results, exp2 gives the nearest power's
+// value, exp 0 below and 2^127 above.
 inline void expFrames(float* v, int frames) {
-    applyVector<kVectorExp>(v, frames);
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::limitedExponent(v[i]);
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::expWithin(v[i]);
 }
 
 inline void exp2Frames(float* v, int frames) {
-    applyVector<kVectorExp2>(v, frames);
-}
-#else
-inline void expFrames(float* v, int frames) {
     for (int i = 0; i < frames; ++i)
-        v[i] = std::exp(v[i]);
+        v[i] = Exponential::limitedPower(v[i]);
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::exp2Within(v[i]);
 }
 
-inline void exp2Frames(float* v, int frames) {
-    for (int i = 0; i < frames; ++i)
-        v[i] = std::exp2(v[i]);
-}
-#endif
-
-// The exponential of one value, through the same routine as a run of frames:
-// the vector and the scalar routines may differ in the last bits.
+// The exponential of one value, the same as a frame of expFrames.
 inline float expOf(float x) {
-    float lanes[4] = {x, x, x, x};
-    expFrames(lanes, 4);
-    return lanes[0];
+    return Exponential::expWithin(Exponential::limitedExponent(x));
 }
 
 // The largest magnitude among the frames; a NaN is passed over. Four lanes

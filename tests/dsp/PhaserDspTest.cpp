@@ -26,10 +26,10 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Agreement with the reference, relative to the larger of 1 and the peak of
-// the reference output. The two differ by rounding only: the vector
-// exponentials differ from glibc's scalar expf by up to 3 ulp and from its
-// exp2f by up to 1 ulp (measured on x86-64 over all arguments in [-104, 0]
-// and [-6, 4]), the feedback loop groups its sums differently, and the
+// the reference output. The two differ by rounding only: the processing's
+// own exponentials differ from glibc's expf and exp2f by up to 1 ulp
+// (measured on x86-64 over all arguments in [-104, 0] and [-6, 4] with
+// normal results), the feedback loop groups its sums differently, and the
 // resonance of the feedback amplifies such steps of 1e-7, by up to
 // 1 / (1 - 0.99) = 100 at full depth. The largest difference seen over the
 // cases below is 6e-6. 3e-5 keeps a margin over that and still catches a

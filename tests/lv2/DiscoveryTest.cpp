@@ -96,14 +96,14 @@ TEST(Discovery, LibraryExportsExactlyTheTwoEntryPoints) {
 }
 
 // A host built against another C++ runtime loads the library: it needs the C
-// library alone (its maths and vector maths included), the C++ runtime is
-// linked in. Instrumented builds need the sanitizer runtimes as well.
+// library alone (its maths included), the C++ runtime is linked in.
+// Instrumented builds need the sanitizer runtimes as well.
 TEST(Discovery, LibraryNeedsNothingButTheCLibrary) {
 #ifdef ORVEL_SANITIZED_BUILD
     GTEST_SKIP() << "a sanitizer build's libraries need the sanitizer and C++ runtimes";
 #endif
-    const std::set<std::string> cLibrary = {"libc.so.6", "libm.so.6", "libmvec.so.1",
-                                            "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1"};
+    const std::set<std::string> cLibrary = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2",
+                                            "ld-linux-aarch64.so.1"};
     for (const char* library : {ORVEL_LV2_MODULE_PATH, ORVEL_LV2_TIME_PROBE_PATH}) {
         SCOPED_TRACE(library);
         const std::set<std::string> needed = neededLibraries(library);
