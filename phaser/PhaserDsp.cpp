@@ -130,7 +130,7 @@ namespace {
 
 using OrvelPhaserDsp::DspState;
 using OrvelPhaserDsp::FeedbackState;
-using OrvelPhaserDsp::SweepTable;
+using OrvelPhaserDsp::SweepSegments;
 
 constexpr int kChunk = 32;
 // Calls of up to this many frames run through the chunk's steps made for their
@@ -300,14 +300,14 @@ struct mydsp final : public OrvelPhaserDsp::BasicDsp {
     // cut-off (NaN: none yet), which held parameters keep from call to call;
     // the parameters whose call values are to be worked out again, one bit
     // per index (every one after init, which changes the smoothing gain); the
-    // sweep table, made ready before any call.
+    // sweep table's segments, made ready before any call.
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
     CallValues callValues{{}, 0.0f, false};
     float heldCutoff = kNoCutoff;
     float heldPole = 0.0f;
     uint32_t changedParameters = kEveryParameter;
-    const SweepTable* sweep = &OrvelPhaserDsp::sweepTable();
+    const SweepSegments* sweep = &OrvelPhaserDsp::sweepSegments();
 };
 
 // Written so that NaN and values beyond any integer count as on, like every
@@ -697,20 +697,20 @@ struct SignalPath {
                                 int count);
 
     // next: the frames of the call's following chunk, 0 after the last.
-    void computeChunk(const SweepTable& table, const float* input, const float* lfo, float* output,
-                      int frames, int next);
+    void computeChunk(const SweepSegments& table, const float* input, const float* lfo,
+                      float* output, int frames, int next);
 
 private:
     bool atRest() const { return smoothers.atRest() && engage.atRest(); }
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
-    void computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
+    void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
     // kRestHeld: the sweep limits and the engage amount are at rest.
     template <bool kRestHeld>
-    void computeMovingChunkAs(const SweepTable& table, const float* input, const float* lfo,
+    void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
-    void computeSteadyChunk(const SweepTable& table, const float* input, const float* lfo,
+    void computeSteadyChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames);
 
     // The smoothed signals of this chunk and of the next; the next chunk's
@@ -859,7 +859,7 @@ SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, floa
                             int count) {
     SignalPath path;
     path.load(d);
-    const SweepTable& table = *d.sweep;
+    const SweepSegments& table = *d.sweep;
     // Full chunks with their frame count a constant, so that each step's
     // loop has no bookkeeping for a remainder; then the rest. Counted up to
     // count, never past it: a step beyond could overflow.
@@ -873,7 +873,7 @@ SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, floa
     path.store(d);
 }
 
-void SignalPath::computeChunk(const SweepTable& table, const float* input, const float* lfo,
+void SignalPath::computeChunk(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
     fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
@@ -883,8 +883,8 @@ void SignalPath::computeChunk(const SweepTable& table, const float* input, const
         computeMovingChunk(table, input, lfo, output, frames, next);
 }
 
-void SignalPath::computeMovingChunk(const SweepTable& table, const float* input, const float* lfo,
-                                    float* output, int frames, int next) {
+void SignalPath::computeMovingChunk(const SweepSegments& table, const float* input,
+                                    const float* lfo, float* output, int frames, int next) {
     // Chosen where the chunk's smoothing starts: here, or beside the loop of
     // the chunk before, which kept its choice. What is at rest stays at rest
     // for the rest of the call.
@@ -899,8 +899,8 @@ void SignalPath::computeMovingChunk(const SweepTable& table, const float* input,
 }
 
 template <bool kRestHeld>
-void SignalPath::computeMovingChunkAs(const SweepTable& table, const float* input, const float* lfo,
-                                      float* output, int frames, int next) {
+void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
+                                      const float* lfo, float* output, int frames, int next) {
     SmoothedSignals& r = fSmoothed[fCurrent];
     if (fSmoothedAhead != frames)
         smooth<kRestHeld>(r, frames);
@@ -941,8 +941,8 @@ void SignalPath::computeMovingChunkAs(const SweepTable& table, const float* inpu
 }
 
 // What depends on the smoothers alone is worked out once for the chunk.
-void SignalPath::computeSteadyChunk(const SweepTable& table, const float* input, const float* lfo,
-                                    float* output, int frames) {
+void SignalPath::computeSteadyChunk(const SweepSegments& table, const float* input,
+                                    const float* lfo, float* output, int frames) {
     const Smoothers& s = smoothers;
     Signal sweep, c, o;
     const Held a{loop.poleHeldAt(s.cut)};

@@ -33,4 +33,15 @@ const SweepTable& sweepTable() {
     return table;
 }
 
+const SweepSegments& sweepSegments() {
+    static const SweepSegments segments = [] {
+        const SweepTable& table = sweepTable();
+        SweepSegments pairs{};
+        for (int i = 0; i < kSweepTableSize; ++i)
+            pairs[i] = {table[i], table[(i + 1) & (kSweepTableSize - 1)]};
+        return pairs;
+    }();
+    return segments;
+}
+
 } // namespace OrvelPhaserDsp
