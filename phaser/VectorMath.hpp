@@ -92,7 +92,7 @@ inline float expWithin(float x) {
 
 // v[i] = exp(v[i]) and v[i] = exp2(v[i]) in place for the frames, each v[i]
 // finite; beyond the range of normal results, exp2 gives the nearest power's
-// value, exp 0 below and 2^127 above.
+// value, exp 0 below and e^88 above.
 inline void expFrames(float* v, int frames) {
     for (int i = 0; i < frames; ++i)
         v[i] = Exponential::limitedExponent(v[i]);
