@@ -37,7 +37,8 @@ endfunction()
 # files into PLUGKIT_LV2_INSTALL_DIR/<bundle>.lv2 (relative to the prefix, or
 # absolute), install component <bundle>; component <bundle>-user holds the
 # bundle folder alone, for the user tarball. The global property
-# PLUGKIT_LV2_BUNDLES lists every bundle in the order they were added.
+# PLUGKIT_LV2_BUNDLES lists every bundle in the order they were added, and
+# PLUGKIT_LV2_LIBRARIES the targets of their libraries.
 function(plugkit_add_lv2_bundle bundle plugin_lib)
   set(bundle_dir ${PLUGKIT_LV2_BUILD_DIR}/${bundle}.lv2)
   plugkit_add_lv2_module(${bundle} ${plugin_lib} ${bundle_dir})
@@ -62,4 +63,5 @@ function(plugkit_add_lv2_bundle bundle plugin_lib)
           COMPONENT ${bundle}-user EXCLUDE_FROM_ALL)
   install(FILES ${ttl_files} DESTINATION ${bundle}.lv2 COMPONENT ${bundle}-user EXCLUDE_FROM_ALL)
   set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_BUNDLES ${bundle})
+  set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_LIBRARIES ${bundle})
 endfunction()

@@ -417,24 +417,10 @@ void writeTtlFile(const char* fileName, BuildText buildText) {
     std::cout << " done!" << std::endl;
 }
 
-// A creation reads the calling thread's creation values; they hold the
-// generator's values only while its exporter is built, even when that throws.
-class CreationValuesScope {
-public:
-    CreationValuesScope() noexcept {
-        nextSampleRate = kCreationSampleRate;
-        nextBufferSize = kCreationBufferSize;
-    }
-    ~CreationValuesScope() {
-        nextSampleRate = 0.0;
-        nextBufferSize = 0;
-    }
-    CreationValuesScope(const CreationValuesScope&) = delete;
-    CreationValuesScope& operator=(const CreationValuesScope&) = delete;
-};
-
+// The generator's creation values hold only while its exporter is built,
+// even when that throws.
 PluginExporter createExporter() {
-    const CreationValuesScope scope;
+    const CreationScope creation(kCreationBufferSize, kCreationSampleRate);
     return PluginExporter();
 }
 

@@ -3,13 +3,16 @@
 
 #include "Diagnostics.hpp"
 
+#include <mutex>
+
 namespace PlugKit {
 
-// The model comes from the declarations.
-thread_local uint32_t nextBufferSize = 0;
-thread_local double nextSampleRate = 0.0;
+uint32_t nextBufferSize = 0;
+double nextSampleRate = 0.0;
 
 namespace {
+
+std::mutex gCreationLock;
 
 struct PortNamePrefixes {
     const char* name;
@@ -28,6 +31,20 @@ ParameterEnumeration::~ParameterEnumeration() {
     // Cleared first, so the record never claims points it no longer holds.
     count = 0;
     restricted = false;
+}
+
+// The standard mutex's lock reports failure only by an exception, and only
+// for a lock this thread already holds, which a creation never does.
+CreationScope::CreationScope(uint32_t bufferSize, double sampleRate) noexcept {
+    gCreationLock.lock();
+    nextBufferSize = bufferSize;
+    nextSampleRate = sampleRate;
+}
+
+CreationScope::~CreationScope() {
+    nextBufferSize = 0;
+    nextSampleRate = 0.0;
+    gCreationLock.unlock();
 }
 
 Plugin::Plugin(uint32_t parameterCount, uint32_t programCount, uint32_t stateCount) {

@@ -62,15 +62,28 @@ struct Parameter {
     uint32_t designation = kParameterDesignationNull;
 };
 
-// Set by whoever creates a plug-in, on the creating thread, immediately before
-// the creation; the Plugin constructor copies them. Every thread has a pair of
-// its own, so creations on different threads may overlap (LV2 hosts may
-// instantiate two plug-ins at once) and nothing in run pays for it. The
-// initial-exec model gives them a fixed place beside the thread pointer: in a
-// library loaded by dlopen the general model would allocate each thread's
-// copy on its first use, and abort where the heap is exhausted.
-extern thread_local uint32_t nextBufferSize __attribute__((tls_model("initial-exec")));
-extern thread_local double nextSampleRate __attribute__((tls_model("initial-exec")));
+// Set by whoever creates a plug-in immediately before the creation; the
+// Plugin constructor copies them. They are shared by the whole process, so a
+// creation that LV2 hosts may run beside another (two instantiations at once)
+// sets them through a CreationScope, which holds them for one creation.
+// Plain variables rather than thread-local ones: a library with thread-local
+// data of the initial-exec kind takes room from the loader's small static
+// reserve, which fragments when hosts load and unload plug-ins, until a load
+// fails; the general kind allocates on a thread's first use.
+extern uint32_t nextBufferSize;
+extern double nextSampleRate;
+
+// Set-up only (it locks): sets the creation values for a creation made while
+// it lives, then sets them back to 0, with the process-wide creation lock held
+// throughout, so that no other creation reads or changes them meanwhile.
+class CreationScope {
+public:
+    CreationScope(uint32_t bufferSize, double sampleRate) noexcept;
+    ~CreationScope();
+
+    CreationScope(const CreationScope&) = delete;
+    CreationScope& operator=(const CreationScope&) = delete;
+};
 
 struct PrivateData {
     std::unique_ptr<AudioPort[]> audioPorts; // the inputs, then the outputs (PluginInfo's counts)

@@ -8,7 +8,7 @@ namespace PlugKit {
 
 class PluginExporter {
 public:
-    // Creates the plug-in from the calling thread's nextBufferSize and
+    // Creates the plug-in from the creation values nextBufferSize and
     // nextSampleRate and lets it describe its audio ports and parameters.
     PluginExporter();
     ~PluginExporter();

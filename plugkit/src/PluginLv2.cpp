@@ -421,15 +421,15 @@ PluginLv2& instanceOf(LV2_Handle handle) noexcept {
 }
 
 // Instantiation class; not real-time safe (allocates, creates the plug-in).
-// Calls on different threads may overlap: the creation values are per thread.
+// Calls on different threads may overlap: each creation holds the creation
+// values for itself.
 LV2_Handle lv2Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
                           const LV2_Feature* const* features) noexcept {
     const HostFeatures host = scanFeatures(features);
     if (!hasRequiredFeatures(host))
         return nullptr;
     const BlockLength blockLength = negotiateBlockLength(host.options, *host.uridMap);
-    nextBufferSize = blockLength.bufferSize;
-    nextSampleRate = sampleRate;
+    const CreationScope creation(blockLength.bufferSize, sampleRate);
     return PluginLv2::create(blockLength.usingNominal, host.uridMap);
 }
 

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: BSL-1.0
+// A host that adds and removes plug-ins for a long session loads and unloads
+// their libraries many times in one process, in any order. Every library the
+// project builds must load, instantiate and unload again and again, and must
+// not ask the loader for static thread-local room, which runs out after a few
+// dozen such cycles.
+#include "UridMap.hpp"
+
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#include <lv2/atom/atom.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+#pragma GCC diagnostic pop
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCycles = 5000;
+
+// Every plug-in library of the build, separated by colons.
+std::vector<std::string> builtLibraries() {
+    std::vector<std::string> paths;
+    std::istringstream list(ORVEL_LV2_LIBRARIES);
+    for (std::string path; std::getline(list, path, ':');)
+        if (!path.empty())
+            paths.push_back(path);
+    return paths;
+}
+
+// The features every plug-in of the project accepts.
+class Host {
+public:
+    Host()
+        : fBlockLength(256), fOptions{{LV2_OPTIONS_INSTANCE, 0,
+                                       fMap(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
+                                       fMap(LV2_ATOM__Int), &fBlockLength},
+                                      {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}},
+          fMapFeature{LV2_URID__map, fMap.feature()},
+          fOptionsFeature{LV2_OPTIONS__options, fOptions}, fFeatures{&fMapFeature, &fOptionsFeature,
+                                                                     nullptr} {}
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    const LV2_Feature* const* features() const { return fFeatures; }
+
+private:
+    TestSupport::UridMap fMap;
+    int32_t fBlockLength;
+    LV2_Options_Option fOptions[2];
+    LV2_Feature fMapFeature;
+    LV2_Feature fOptionsFeature;
+    const LV2_Feature* fFeatures[3];
+};
+
+// One library loaded and each of its plug-ins instantiated, as a host holds
+// them while they are on a track.
+class LoadedLibrary {
+public:
+    LoadedLibrary(const std::string& path, const Host& host)
+        : fLibrary(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (fLibrary == nullptr) {
+            fError = dlerror();
+            return;
+        }
+        using Discover = const LV2_Descriptor* (*)(uint32_t);
+        const auto discover = reinterpret_cast<Discover>(dlsym(fLibrary, "lv2_descriptor"));
+        for (uint32_t i = 0; discover != nullptr && discover(i) != nullptr; ++i) {
+            const LV2_Descriptor* descriptor = discover(i);
+            const LV2_Handle handle =
+                descriptor->instantiate(descriptor, 48000.0, "", host.features());
+            if (handle == nullptr)
+                fError = std::string("instantiate failed: ") + descriptor->URI;
+            fInstances.push_back({descriptor, handle});
+        }
+        if (fInstances.empty())
+            fError = "no plug-in";
+    }
+    ~LoadedLibrary() {
+        for (const Instance& instance : fInstances)
+            if (instance.handle != nullptr)
+                instance.descriptor->cleanup(instance.handle);
+        if (fLibrary != nullptr)
+            dlclose(fLibrary);
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    const std::string& error() const { return fError; }
+
+private:
+    struct Instance {
+        const LV2_Descriptor* descriptor;
+        LV2_Handle handle;
+    };
+
+    void* fLibrary;
+    std::vector<Instance> fInstances;
+    std::string fError;
+};
+
+// Loads every library in order, then releases them first-loaded first or
+// last-loaded first; the first failure, or "".
+std::string cycle(const std::vector<std::string>& paths, bool releaseFirstLoadedFirst,
+                  const Host& host) {
+    std::vector<std::unique_ptr<LoadedLibrary>> loaded;
+    for (const std::string& path : paths) {
+        loaded.push_back(std::make_unique<LoadedLibrary>(path, host));
+        if (!loaded.back()->error().empty())
+            return path + ": " + loaded.back()->error();
+    }
+    if (releaseFirstLoadedFirst) {
+        for (std::unique_ptr<LoadedLibrary>& library : loaded)
+            library.reset();
+    } else {
+        while (!loaded.empty())
+            loaded.pop_back();
+    }
+    return "";
+}
+
+std::string dynamicSection(const std::string& path) {
+    const std::string command = std::string(ORVEL_READELF) + " -d '" + path + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string text;
+    char buffer[4096];
+    for (size_t read; pipe && (read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        text.append(buffer, read);
+    return text;
+}
+
+TEST(LoadCycle, NoLibraryAsksForStaticThreadLocalRoom) {
+    for (const std::string& path : builtLibraries()) {
+        const std::string section = dynamicSection(path);
+        ASSERT_NE(section.find("Dynamic section"), std::string::npos) << path << ":\n" << section;
+        EXPECT_EQ(section.find("STATIC_TLS"), std::string::npos) << path << ":\n" << section;
+    }
+}
+
+TEST(LoadCycle, EveryLibraryLoadsAgainAfterThousandsOfAddsAndRemoves) {
+    const std::vector<std::string> paths = builtLibraries();
+    ASSERT_GE(paths.size(), 2u);
+    const Host host;
+    for (const bool firstLoadedFirst : {true, false}) {
+        for (int i = 0; i < kCycles; ++i) {
+            const std::string failure = cycle(paths, firstLoadedFirst, host);
+            ASSERT_EQ(failure, "") << "cycle " << i << (firstLoadedFirst ? ", first" : ", last")
+                                   << " loaded released first";
+        }
+    }
+}
+
+} // namespace
