@@ -29,39 +29,59 @@ function(plugkit_add_lv2_module target plugin_lib output_dir)
   endif()
 endfunction()
 
-# plugkit_add_lv2_bundle(<bundle> <plugin library>)
+# plugkit_add_lv2_bundle(<bundle> <plugin library> [<name> <plugin library>]...)
 # A complete bundle <bundle>.lv2 in PLUGKIT_LV2_BUILD_DIR: the library
 # <bundle>.so (target <bundle>), and its manifest.ttl and <bundle>.ttl, which
 # the build tool ttlgen has the library write once it is built (target
-# <bundle>-ttl, part of the default build). 'cmake --install' puts the three
-# files into PLUGKIT_LV2_INSTALL_DIR/<bundle>.lv2 (relative to the prefix, or
-# absolute), install component <bundle>; component <bundle>-user holds the
+# <bundle>-ttl, part of the default build). A bundle of several plug-ins
+# names each further one's library <name>.so (target <name>), with its
+# description <name>.ttl; the manifest lists them all. 'cmake --install' puts
+# the files into PLUGKIT_LV2_INSTALL_DIR/<bundle>.lv2 (relative to the prefix,
+# or absolute), install component <bundle>; component <bundle>-user holds the
 # bundle folder alone, for the user tarball. The global property
 # PLUGKIT_LV2_BUNDLES lists every bundle in the order they were added, and
 # PLUGKIT_LV2_LIBRARIES the targets of their libraries.
 function(plugkit_add_lv2_bundle bundle plugin_lib)
   set(bundle_dir ${PLUGKIT_LV2_BUILD_DIR}/${bundle}.lv2)
-  plugkit_add_lv2_module(${bundle} ${plugin_lib} ${bundle_dir})
+  set(names ${bundle})
+  set(plugin_libs ${plugin_lib})
+  set(more ${ARGN})
+  while(more)
+    list(POP_FRONT more name lib)
+    list(APPEND names ${name})
+    list(APPEND plugin_libs ${lib})
+  endwhile()
 
-  set(ttl_files ${bundle_dir}/manifest.ttl ${bundle_dir}/${bundle}.ttl)
+  set(ttl_files ${bundle_dir}/manifest.ttl)
+  set(ttlgen_arguments)
+  foreach(name lib IN ZIP_LISTS names plugin_libs)
+    plugkit_add_lv2_module(${name} ${lib} ${bundle_dir})
+    list(APPEND ttl_files ${bundle_dir}/${name}.ttl)
+    if(ttlgen_arguments)
+      list(APPEND ttlgen_arguments $<TARGET_FILE:${name}> ${name})
+    else()
+      set(ttlgen_arguments $<TARGET_FILE:${name}> ${bundle_dir} ${name})
+    endif()
+  endforeach()
+
   # ttlgen is a target of tools/ttlgen; its name resolves when the build is generated.
   add_custom_command(
     OUTPUT ${ttl_files}
-    COMMAND ttlgen $<TARGET_FILE:${bundle}> ${bundle_dir} ${bundle}
-    DEPENDS ${bundle} ttlgen
+    COMMAND ttlgen ${ttlgen_arguments}
+    DEPENDS ${names} ttlgen
     COMMENT "Writing the Turtle files of ${bundle}.lv2"
     VERBATIM)
   add_custom_target(${bundle}-ttl ALL DEPENDS ${ttl_files})
 
   set(install_dir ${PLUGKIT_LV2_INSTALL_DIR}/${bundle}.lv2)
-  install(TARGETS ${bundle} LIBRARY DESTINATION ${install_dir} COMPONENT ${bundle})
+  install(TARGETS ${names} LIBRARY DESTINATION ${install_dir} COMPONENT ${bundle})
   install(FILES ${ttl_files} DESTINATION ${install_dir} COMPONENT ${bundle})
-  # The same three files with the bundle folder at the top, for a user's own
-  # LV2 folder (~/.lv2): install component <bundle>-user, left out of a plain
+  # The same files with the bundle folder at the top, for a user's own LV2
+  # folder (~/.lv2): install component <bundle>-user, left out of a plain
   # 'cmake --install' and packed by 'cpack -G TGZ'.
-  install(TARGETS ${bundle} LIBRARY DESTINATION ${bundle}.lv2
+  install(TARGETS ${names} LIBRARY DESTINATION ${bundle}.lv2
           COMPONENT ${bundle}-user EXCLUDE_FROM_ALL)
   install(FILES ${ttl_files} DESTINATION ${bundle}.lv2 COMPONENT ${bundle}-user EXCLUDE_FROM_ALL)
   set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_BUNDLES ${bundle})
-  set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_LIBRARIES ${bundle})
+  set_property(GLOBAL APPEND PROPERTY PLUGKIT_LV2_LIBRARIES ${names})
 endfunction()

@@ -15,6 +15,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/presets/presets.h>
 #include <lv2/time/time.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
@@ -45,30 +46,48 @@ struct Prefix {
     const char* uri;
 };
 
-constexpr Prefix kManifestPrefixes[] = {
-    {"lv2:  ", LV2_CORE_PREFIX},
-    {"rdfs: ", kRdfsNamespace},
+// Which plug-ins a prefix is declared for.
+enum class PrefixUse { kAlways, kWithEvents, kWithPresets };
+
+struct ConditionalPrefix {
+    Prefix prefix;
+    PrefixUse use;
+};
+
+constexpr ConditionalPrefix kConditionalPrefixes[] = {
+    {{"lv2:  ", LV2_CORE_PREFIX}, PrefixUse::kAlways},
+    {{"pset: ", LV2_PRESETS_PREFIX}, PrefixUse::kWithPresets},
+    {{"rdfs: ", kRdfsNamespace}, PrefixUse::kAlways},
 };
 
 // In alphabetical order; atom: and time: only where a plug-in has the event
-// input that uses them.
-struct DescriptionPrefix {
-    Prefix prefix;
-    bool forEvents;
-};
-
-constexpr DescriptionPrefix kDescriptionPrefixes[] = {
-    {{"atom: ", LV2_ATOM_PREFIX}, true}, {{"doap: ", kDoapNamespace}, false},
-    {{"foaf: ", kFoafNamespace}, false}, {{"lv2:  ", LV2_CORE_PREFIX}, false},
-    {{"mod:  ", kModNamespace}, false},  {{"opts: ", LV2_OPTIONS_PREFIX}, false},
-    {{"rdf:  ", kRdfNamespace}, false},  {{"rdfs: ", kRdfsNamespace}, false},
-    {{"time: ", LV2_TIME_PREFIX}, true}, {{"unit: ", LV2_UNITS_PREFIX}, false},
+// input that uses them, pset: where it has presets.
+constexpr ConditionalPrefix kDescriptionPrefixes[] = {
+    {{"atom: ", LV2_ATOM_PREFIX}, PrefixUse::kWithEvents},
+    {{"doap: ", kDoapNamespace}, PrefixUse::kAlways},
+    {{"foaf: ", kFoafNamespace}, PrefixUse::kAlways},
+    {{"lv2:  ", LV2_CORE_PREFIX}, PrefixUse::kAlways},
+    {{"mod:  ", kModNamespace}, PrefixUse::kAlways},
+    {{"opts: ", LV2_OPTIONS_PREFIX}, PrefixUse::kAlways},
+    {{"pset: ", LV2_PRESETS_PREFIX}, PrefixUse::kWithPresets},
+    {{"rdf:  ", kRdfNamespace}, PrefixUse::kAlways},
+    {{"rdfs: ", kRdfsNamespace}, PrefixUse::kAlways},
+    {{"time: ", LV2_TIME_PREFIX}, PrefixUse::kWithEvents},
+    {{"unit: ", LV2_UNITS_PREFIX}, PrefixUse::kAlways},
 };
 
 constexpr const char* kOptionalFeatures[] = {LV2_CORE__hardRTCapable,
                                              LV2_BUF_SIZE__boundedBlockLength, nullptr};
 // opts:options stays a prefixed name: the description declares opts:.
 constexpr const char* kRequiredFeatures[] = {"opts:options", LV2_URID__map, nullptr};
+// For a plug-in that needs nothing of the host: it takes any block length,
+// so a host need not cut its cycles at automation points either.
+constexpr const char* kAllOptionalFeatures[] = {LV2_CORE__hardRTCapable,
+                                                LV2_BUF_SIZE__boundedBlockLength,
+                                                LV2_BUF_SIZE__coarseBlockLength,
+                                                "opts:options",
+                                                LV2_URID__map,
+                                                nullptr};
 constexpr const char* kSupportedOptions[] = {LV2_BUF_SIZE__nominalBlockLength,
                                              LV2_BUF_SIZE__maxBlockLength,
                                              LV2_PARAMETERS__sampleRate, nullptr};
@@ -81,6 +100,11 @@ struct EntryList {
 constexpr EntryList kEntryLists[] = {
     {"lv2:optionalFeature", kOptionalFeatures},
     {"lv2:requiredFeature", kRequiredFeatures},
+    {"opts:supportedOption", kSupportedOptions},
+};
+
+constexpr EntryList kFeatureFreeEntryLists[] = {
+    {"lv2:optionalFeature", kAllOptionalFeatures},
     {"opts:supportedOption", kSupportedOptions},
 };
 
@@ -107,7 +131,7 @@ constexpr UnitLine kUnitLines[] = {
     {"khz", "        unit:unit unit:khz ;\n"}, {"kHz", "        unit:unit unit:khz ;\n"},
     {"mhz", "        unit:unit unit:mhz ;\n"}, {"mHz", "        unit:unit unit:mhz ;\n"},
     {"ms", "        unit:unit unit:ms ;\n"},   {"s", "        unit:unit unit:s ;\n"},
-    {"%", "        unit:unit unit:pc ;\n"},
+    {"%", "        unit:unit unit:pc ;\n"},    {"°", "        unit:unit unit:degree ;\n"},
 };
 
 // Hosts show the bypass as the inverted lv2:enabled control (1 = processing);
@@ -129,6 +153,8 @@ constexpr char kEventPortLines[] = "        lv2:symbol \"lv2_events_in\" ;\n"
                                    "        atom:bufferType atom:Sequence ;\n"
                                    "        atom:supports time:Position ;\n"
                                    "        lv2:designation lv2:control ;\n";
+// For a plug-in that runs without the transport.
+constexpr char kOptionalConnectionLine[] = "        lv2:portProperty lv2:connectionOptional ;\n";
 
 constexpr double kCreationSampleRate = 44100.0;
 constexpr uint32_t kCreationBufferSize = 512;
@@ -160,15 +186,27 @@ void appendPrefix(String& ttl, const Prefix& prefix) noexcept {
     append(ttl, "@prefix ", prefix.paddedName, "<", prefix.uri, "> .\n");
 }
 
-void appendManifestPrefixes(String& ttl) noexcept {
-    for (const Prefix& prefix : kManifestPrefixes)
-        appendPrefix(ttl, prefix);
-    ttl += "\n";
+bool hasPresets(const PluginInfo& info) noexcept {
+    return info.presets.count != 0;
 }
 
-void appendDescriptionPrefixes(String& ttl, bool withEvents) noexcept {
-    for (const DescriptionPrefix& entry : kDescriptionPrefixes)
-        if (withEvents || !entry.forEvents)
+bool isPrefixUsed(PrefixUse use, const PluginInfo& info) noexcept {
+    switch (use) {
+    case PrefixUse::kWithEvents:
+        return info.wantsTimePosition;
+    case PrefixUse::kWithPresets:
+        return hasPresets(info);
+    case PrefixUse::kAlways:
+        break;
+    }
+    return true;
+}
+
+template <size_t kCount>
+void appendPrefixes(String& ttl, const ConditionalPrefix (&prefixes)[kCount],
+                    const PluginInfo& info) noexcept {
+    for (const ConditionalPrefix& entry : prefixes)
+        if (isPrefixUsed(entry.use, info))
             appendPrefix(ttl, entry.prefix);
     ttl += "\n";
 }
@@ -186,13 +224,29 @@ bool isUriEntry(const char* entry) noexcept {
     return isUri(entry) || std::strncmp(entry, "urn:", 4) == 0;
 }
 
+void appendPresetUri(String& ttl, const PluginInfo& info, const PluginPreset& preset) {
+    append(ttl, "<", info.uri, "#", preset.name, ">\n");
+}
+
+// Hosts find presets through the manifest; their values are in the description.
+void appendManifestPresets(String& ttl, const PluginInfo& info, const String& descriptionName) {
+    for (uint32_t i = 0; i < info.presets.count; ++i) {
+        appendPresetUri(ttl, info, info.presets.entries[i]);
+        ttl += "    a pset:Preset ;\n";
+        append(ttl, "    lv2:appliesTo <", info.uri, "> ;\n");
+        append(ttl, "    rdfs:seeAlso <", descriptionName, "> .\n\n");
+    }
+}
+
 void appendManifest(String& ttl, const String& libraryName, const String& descriptionName) {
-    appendManifestPrefixes(ttl);
-    append(ttl, "<", getPluginInfo().uri, ">\n");
+    const PluginInfo& info = getPluginInfo();
+    appendPrefixes(ttl, kConditionalPrefixes, info);
+    append(ttl, "<", info.uri, ">\n");
     ttl += "    a lv2:Plugin ;\n";
     append(ttl, "    lv2:binary <", libraryName, ".so> ;\n");
     append(ttl, "    rdfs:seeAlso <", descriptionName, "> .\n");
     ttl += "\n";
+    appendManifestPresets(ttl, info, descriptionName);
 }
 
 void appendAudioPort(String& ttl, const AudioPort& port, bool input, uint32_t index) {
@@ -221,7 +275,10 @@ void appendEventPort(String& ttl, const PluginInfo& info) {
         return;
     append(ttl, kPortNodes.opening, "        a lv2:InputPort, atom:AtomPort ;\n");
     append(ttl, "        lv2:index ", String(info.eventInputPort()), " ;\n");
-    append(ttl, kEventPortLines, kPortNodes.closing);
+    ttl += kEventPortLines;
+    if (!info.needsHostFeatures)
+        ttl += kOptionalConnectionLine;
+    ttl += kPortNodes.closing;
 }
 
 // Truncation toward zero; NaN and values beyond the 32-bit range, whose
@@ -390,17 +447,54 @@ void appendSubject(String& ttl, const PluginInfo& info) {
         ttl += "    a lv2:Plugin ;\n\n";
 }
 
+void appendEntryLists(String& ttl, const PluginInfo& info) {
+    if (info.needsHostFeatures) {
+        for (const EntryList& list : kEntryLists)
+            appendTtlEntryList(ttl, list.keyword, list.entries);
+    } else {
+        for (const EntryList& list : kFeatureFreeEntryLists)
+            appendTtlEntryList(ttl, list.keyword, list.entries);
+    }
+}
+
+// One node per input control port but the bypass, which a preset leaves as it is.
+void appendPresetValues(String& ttl, const PluginExporter& exporter, const float* values) {
+    bool first = true;
+    for (uint32_t i = 0; i < exporter.getParameterCount(); ++i) {
+        if (exporter.isParameterOutput(i) ||
+            exporter.getParameterDesignation(i) == kParameterDesignationBypass)
+            continue;
+        ttl += first ? "    lv2:port [\n" : " , [\n";
+        first = false;
+        append(ttl, "        lv2:symbol \"", exporter.getParameterSymbol(i), "\" ;\n");
+        append(ttl, "        pset:value ", String(values[i]), "\n    ]");
+    }
+    ttl += " .\n";
+}
+
+void appendPresets(String& ttl, const PluginExporter& exporter, const PluginInfo& info) {
+    for (uint32_t i = 0; i < info.presets.count; ++i) {
+        const PluginPreset& preset = info.presets.entries[i];
+        ttl += "\n";
+        appendPresetUri(ttl, info, preset);
+        ttl += "    a pset:Preset ;\n";
+        append(ttl, "    lv2:appliesTo <", info.uri, "> ;\n");
+        append(ttl, "    rdfs:label \"\"\"", preset.label, "\"\"\" ;\n");
+        appendPresetValues(ttl, exporter, preset.values);
+    }
+}
+
 void appendDescription(String& ttl, const PluginExporter& exporter) {
     const PluginInfo& info = getPluginInfo();
-    appendDescriptionPrefixes(ttl, info.wantsTimePosition);
+    appendPrefixes(ttl, kDescriptionPrefixes, info);
     appendSubject(ttl, info);
     ttl += "    lv2:extensionData opts:interface ;\n\n";
-    for (const EntryList& list : kEntryLists)
-        appendTtlEntryList(ttl, list.keyword, list.entries);
+    appendEntryLists(ttl, info);
     appendAudioPorts(ttl, exporter);
     appendEventPort(ttl, info);
     appendControlPorts(ttl, exporter);
     appendMetadata(ttl, exporter);
+    appendPresets(ttl, exporter, info);
 }
 
 // Announces the file, builds its text and writes it. Failures to open, write

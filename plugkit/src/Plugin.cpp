@@ -14,6 +14,13 @@ namespace {
 
 std::mutex gCreationLock;
 
+class NoTimePositionReports final : public TimePositionReports {
+public:
+    bool next(uint32_t&, TimePosition&) noexcept override { return false; }
+};
+
+NoTimePositionReports gNoTimePositionReports;
+
 struct PortNamePrefixes {
     const char* name;
     const char* symbol;
@@ -53,6 +60,7 @@ Plugin::Plugin(uint32_t parameterCount, uint32_t programCount, uint32_t stateCou
     const double sampleRate = nextSampleRate;
     data->bufferSize = bufferSize;
     data->sampleRate = sampleRate;
+    data->timePositionReports = &gNoTimePositionReports;
     // A bad value is reported but kept: the host may still correct it later.
     PLUGKIT_CHECK(bufferSize != 0);
     PLUGKIT_CHECK(d_isNotZero(sampleRate));
@@ -112,6 +120,14 @@ double Plugin::getSampleRate() const noexcept {
 
 const TimePosition& Plugin::getTimePosition() const noexcept {
     return fData->timePosition;
+}
+
+TimePositionReports& Plugin::getTimePositionReports() const noexcept {
+    return *fData->timePositionReports;
+}
+
+TimePositionReports& d_noTimePositionReports() noexcept {
+    return gNoTimePositionReports;
 }
 
 } // namespace PlugKit

@@ -92,6 +92,8 @@ struct PrivateData {
     uint32_t bufferSize = 0;
     double sampleRate = 0.0;
     TimePosition timePosition; // the host's last report, for plug-ins that want it
+    // The current call's reports, for plug-ins that take blocks whole; never null.
+    TimePositionReports* timePositionReports;
 };
 
 // The plug-in a product implements. Every virtual below is called through the
@@ -154,6 +156,9 @@ public:
     double getSampleRate() const noexcept;
     // For run: the host's last position report (see TimePosition). Real-time safe.
     const TimePosition& getTimePosition() const noexcept;
+    // For run, with blocks taken whole: the reports of this call (see
+    // TimePositionReports); none where the host sends no transport.
+    TimePositionReports& getTimePositionReports() const noexcept;
 
 private:
     std::unique_ptr<PrivateData> fData;
@@ -173,6 +178,9 @@ constexpr int64_t d_packId(const char (&code)[5]) noexcept {
            (int64_t{static_cast<unsigned char>(code[2])} << 8) |
            int64_t{static_cast<unsigned char>(code[3])};
 }
+
+// The reports of a call without any: for a binding that has none to give.
+TimePositionReports& d_noTimePositionReports() noexcept;
 
 // Provided by the plug-in: a new instance owned by the caller, or null.
 Plugin* createPlugin();

@@ -182,6 +182,12 @@ void PluginExporter::setTimePosition(const TimePosition& position) noexcept {
     fData->timePosition.updated = true;
 }
 
+void PluginExporter::setTimePositionReports(TimePositionReports& reports) noexcept {
+    if (!PLUGKIT_CHECK(fData != nullptr))
+        return;
+    fData->timePositionReports = &reports;
+}
+
 void PluginExporter::reportMissingPluginForRun() const noexcept {
     if (!PLUGKIT_CHECK(fData != nullptr))
         return;

@@ -50,6 +50,9 @@ public:
     // The plug-in's next run call sees position, with updated set; the run
     // after that sees it unchanged with updated clear. Real-time safe.
     void setTimePosition(const TimePosition& position) noexcept;
+    // The reports the plug-in's next run calls read, for plug-ins that take
+    // blocks whole; the binding keeps them alive while it runs. Real-time safe.
+    void setTimePositionReports(TimePositionReports& reports) noexcept;
     // Audio thread, real-time; inline, so that a host's block reaches the
     // plug-in without a call of its own.
     void run(const float** inputs, float** outputs, uint32_t frames) noexcept;

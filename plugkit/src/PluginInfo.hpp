@@ -8,6 +8,20 @@
 
 namespace PlugKit {
 
+// A factory preset: a value for each parameter index, in the units of its
+// control port; the bypass parameter's is not written, so that loading a
+// preset never bypasses the plug-in.
+struct PluginPreset {
+    const char* label; // what hosts list, unique among the product's presets
+    const char* name;  // the end of its URI, <uri>#<name>: letters, digits and '-'
+    const float* values;
+};
+
+struct PluginPresets {
+    const PluginPreset* entries;
+    uint32_t count;
+};
+
 struct PluginInfo {
     const char* uri;      // the LV2 URI: descriptor and subject of both description files
     const char* name;     // the default of Plugin::getName
@@ -18,6 +32,16 @@ struct PluginInfo {
     uint32_t audioInputCount;
     uint32_t audioOutputCount;
     bool wantsTimePosition; // one atom input for the host's transport (time:Position)
+    // True: the host must provide opts:options and urid:map, or instantiation
+    // fails. False: both are optional, and so is connecting the atom input;
+    // the plug-in then takes any block length, and without the map or the
+    // input it reads no transport.
+    bool needsHostFeatures = true;
+    // With the time position wanted: true gives run the host's blocks whole,
+    // with the reports read through Plugin::getTimePositionReports; false
+    // splits each block where a report takes effect.
+    bool wholeBlocks = false;
+    PluginPresets presets = {nullptr, 0};
 
     // LV2 port order: audio inputs, audio outputs, the event input if wanted,
     // then one control port per parameter.

@@ -55,6 +55,11 @@ LV2_URID mapUri(const LV2_URID_Map& map, const char* uri) noexcept {
     return map.map(map.handle, uri);
 }
 
+// 0, the URID of nothing, where the host gives no map.
+LV2_URID mapUriIfMapped(const LV2_URID_Map* map, const char* uri) noexcept {
+    return map != nullptr ? mapUri(*map, uri) : 0;
+}
+
 uint32_t readBlockLength(const LV2_Options_Option& option) noexcept {
     return static_cast<uint32_t>(*static_cast<const int32_t*>(option.value));
 }
@@ -78,6 +83,8 @@ HostFeatures scanFeatures(const LV2_Feature* const* features) noexcept {
 }
 
 bool hasRequiredFeatures(const HostFeatures& features) noexcept {
+    if (!getPluginInfo().needsHostFeatures)
+        return true;
     if (features.options == nullptr) {
         d_printError("Options feature missing, cannot continue!");
         return false;
@@ -116,6 +123,89 @@ BlockLength negotiateBlockLength(const LV2_Options_Option* options,
     }
     return result;
 }
+
+// A plug-in that needs no host feature takes any block length: without both
+// features it cannot read the host's options and assumes the fallback length.
+BlockLength hostBlockLength(const HostFeatures& host) noexcept {
+    if (host.options == nullptr || host.uridMap == nullptr)
+        return BlockLength{kFallbackBufferSize, false};
+    return negotiateBlockLength(host.options, *host.uridMap);
+}
+
+// Where a position report stamped with frame takes effect in a block of
+// frames whose first from frames are processed already: reports out of
+// order or outside the block count as soon as possible and as late as the
+// block's end.
+uint32_t reportFrame(int64_t frame, uint32_t from, uint32_t frames) noexcept {
+    if (frame <= static_cast<int64_t>(from))
+        return from;
+    if (frame >= static_cast<int64_t>(frames))
+        return frames;
+    return static_cast<uint32_t>(frame);
+}
+
+// A report that took effect at the end of a block, which the plug-in sees at
+// the first frame of the next.
+struct CarriedReport {
+    bool pending = false;
+    TimePosition position;
+};
+
+// The reports of one block for a plug-in that takes it whole, at the frames
+// where a split block would start its slices (see processAtPositionReports).
+class BlockReports final : public TimePositionReports {
+public:
+    BlockReports(const Lv2TimeUrids& urids, const LV2_Atom_Sequence* sequence, uint32_t frames,
+                 CarriedReport& carried) noexcept
+        : fReader(urids, sequence), fFrames(frames), fCarried(carried) {
+        fHasAhead = carried.pending;
+        fAhead = carried.position;
+        carried.pending = false;
+    }
+    ~BlockReports() = default;
+    BlockReports(const BlockReports&) = delete;
+    BlockReports& operator=(const BlockReports&) = delete;
+
+    bool next(uint32_t& frame, TimePosition& position) noexcept override {
+        if (!fHasAhead && !readAhead())
+            return false;
+        // Of the reports at one frame, the last replaces the others.
+        do {
+            frame = fAheadFrame;
+            position = fAhead;
+            fHasAhead = false;
+        } while (readAhead() && fAheadFrame == frame);
+        if (frame < fFrames)
+            return true;
+        fCarried = {true, position};
+        return false;
+    }
+
+    // What run left unread: dropped, but for the last report at the end.
+    void finish() noexcept {
+        uint32_t frame;
+        TimePosition position;
+        while (next(frame, position)) {
+        }
+    }
+
+private:
+    bool readAhead() noexcept {
+        int64_t stamp = 0;
+        if (!fReader.next(stamp, fAhead))
+            return false;
+        fAheadFrame = reportFrame(stamp, fAheadFrame, fFrames);
+        fHasAhead = true;
+        return true;
+    }
+
+    Lv2TimePositionReader fReader;
+    uint32_t fFrames;
+    CarriedReport& fCarried;
+    bool fHasAhead;
+    uint32_t fAheadFrame = 0;
+    TimePosition fAhead;
+};
 
 // A parameter's control port as the run cycle visits it. The records are
 // made at instantiation, the inputs in index order and then the outputs, so
@@ -165,18 +255,6 @@ CArray<Entry> allocateZeroed(uint32_t count) noexcept {
     return CArray<Entry>(static_cast<Entry*>(std::calloc(count != 0 ? count : 1, sizeof(Entry))));
 }
 
-// Where a position report stamped with frame takes effect in a block of
-// frames whose first from frames are processed already: reports out of
-// order or outside the block count as soon as possible and as late as the
-// block's end.
-uint32_t reportFrame(int64_t frame, uint32_t from, uint32_t frames) noexcept {
-    if (frame <= static_cast<int64_t>(from))
-        return from;
-    if (frame >= static_cast<int64_t>(frames))
-        return frames;
-    return static_cast<uint32_t>(frame);
-}
-
 class PluginLv2 {
 public:
     // Null when memory runs out; the plug-in itself may still be missing, which
@@ -219,7 +297,9 @@ public:
     void run(uint32_t sampleCount) noexcept {
         reportMissingPlugin();
         forwardInputParameters();
-        if (fInfo.wantsTimePosition)
+        if (fInfo.wantsTimePosition && fInfo.wholeBlocks)
+            processWholeBlock(sampleCount);
+        else if (fInfo.wantsTimePosition)
             processAtPositionReports(sampleCount);
         else if (sampleCount != 0)
             fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
@@ -228,6 +308,9 @@ public:
     }
 
     void setOptions(const LV2_Options_Option* options) noexcept {
+        // Without a map no key can be recognised.
+        if (fUridMap == nullptr)
+            return;
         for (const LV2_Options_Option* option = options; option->key != 0; ++option)
             setOption(*option);
     }
@@ -235,11 +318,12 @@ public:
 private:
     PluginLv2(bool usingNominal, const LV2_URID_Map* uridMap)
         : fExporter(), fUsingNominal(usingNominal), fPortAudioIns(),
-          fPortAudioOuts(), fURIDs{mapUri(*uridMap, LV2_ATOM__Float),
-                                   mapUri(*uridMap, LV2_ATOM__Int)},
+          fPortAudioOuts(), fURIDs{mapUriIfMapped(uridMap, LV2_ATOM__Float),
+                                   mapUriIfMapped(uridMap, LV2_ATOM__Int)},
           fUridMap(uridMap) {
-        // Only a plug-in that wants the transport makes the host map its URIs.
-        if (fInfo.wantsTimePosition)
+        // Only a plug-in that wants the transport makes the host map its URIs;
+        // without a map the table stays unmapped, and gives no reports.
+        if (fInfo.wantsTimePosition && uridMap != nullptr)
             fTimeUrids = mapTimeUrids(*uridMap);
     }
 
@@ -344,6 +428,17 @@ private:
             processSlice(processed, sampleCount, sampleCount);
     }
 
+    // The block in one call, its reports read by the plug-in as it goes.
+    [[gnu::noinline]] void processWholeBlock(uint32_t sampleCount) noexcept {
+        BlockReports reports(fTimeUrids, fPortEvents, sampleCount, fCarriedReport);
+        if (sampleCount != 0) {
+            fExporter.setTimePositionReports(reports);
+            fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
+            fExporter.setTimePositionReports(d_noTimePositionReports());
+        }
+        reports.finish();
+    }
+
     void processSlice(uint32_t from, uint32_t to, uint32_t sampleCount) noexcept {
         if (from == 0 && to == sampleCount) {
             fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
@@ -414,6 +509,8 @@ private:
     Lv2TimeUrids fTimeUrids;
     CArray<const float*> fSliceIns;
     CArray<float*> fSliceOuts;
+    // With blocks taken whole: a report from the end of the last block.
+    CarriedReport fCarriedReport;
 };
 
 PluginLv2& instanceOf(LV2_Handle handle) noexcept {
@@ -428,7 +525,7 @@ LV2_Handle lv2Instantiate(const LV2_Descriptor*, double sampleRate, const char*,
     const HostFeatures host = scanFeatures(features);
     if (!hasRequiredFeatures(host))
         return nullptr;
-    const BlockLength blockLength = negotiateBlockLength(host.options, *host.uridMap);
+    const BlockLength blockLength = hostBlockLength(host);
     const CreationScope creation(blockLength.bufferSize, sampleRate);
     return PluginLv2::create(blockLength.usingNominal, host.uridMap);
 }

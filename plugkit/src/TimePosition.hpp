@@ -39,4 +39,20 @@ struct TimePosition {
     bool playing() const noexcept { return valid.speed && speed != 0.0; }
 };
 
+// The position reports of one run call, for a plug-in that takes the host's
+// blocks whole (PluginInfo::wholeBlocks): each with the frame of the call at
+// which it takes effect, in frame order. Of several reports at one frame only
+// the last is given, and a report at the block's end takes effect at the
+// first frame of the next call, exactly as a plug-in whose blocks are split at
+// the reports sees them. Reports that run leaves unread are dropped. Audio
+// class; real-time safe.
+class TimePositionReports {
+public:
+    // The next report and its frame; false when the call has none left.
+    virtual bool next(uint32_t& frame, TimePosition& position) noexcept = 0;
+
+protected:
+    ~TimePositionReports() = default;
+};
+
 } // namespace PlugKit
