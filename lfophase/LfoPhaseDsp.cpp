@@ -108,6 +108,10 @@ void LfoPhaseDsp::compute(float* out, uint32_t frames) noexcept {
         for (uint32_t n = 0; n < frames; ++n)
             out[n] = freePhase(fCycles.valueAt(n), fOffset);
     }
+    skip(frames);
+}
+
+void LfoPhaseDsp::skip(uint32_t frames) noexcept {
     fCycles.advance(frames);
     fBeats.advance(frames);
 }

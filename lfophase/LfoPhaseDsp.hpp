@@ -43,6 +43,10 @@ public:
     // Writes the next frames of the ramp, each in [0, 1). Real-time safe.
     void compute(float* out, uint32_t frames) noexcept;
 
+    // Moves on by frames as compute does, writing nothing: for a ramp that
+    // nobody reads for a while. Real-time safe.
+    void skip(uint32_t frames) noexcept;
+
     // Whether the ramp follows the song (sync on and a tempo received).
     bool followsSong() const noexcept;
 

@@ -167,6 +167,7 @@ constexpr float kMaxSampleRate = 192000.0f;
 // The loop's resonance at the deepest feedback brings the chain output to at
 // most 1 / (1 - 0.99) = 100 times its input; legitimate sweeps stay below 20.
 constexpr float kMaxResonance = 99.0f;
+constexpr float kLargest = std::numeric_limits<float>::max();
 // ln 2 / 10 s: the guard's memory of the input peak halves every 10 s, far
 // more slowly than the loop rings out (a time constant of about 1.6 s at the
 // bottom of the sweep at depth 99).
@@ -490,6 +491,15 @@ struct DcBlocker {
     }
 };
 
+// A value minus itself is 0 when it is finite and NaN when it is not, as in
+// mydsp::stateIsFinite.
+bool isFinite(const OrvelPhaserDsp::FeedbackState& s) {
+    const float probe = ((s.highPass - s.highPass) + (s.stage1 - s.stage1)) +
+                        ((s.stage2 - s.stage2) + (s.stage3 - s.stage3)) +
+                        ((s.stage4 - s.stage4) + (s.chainOut - s.chainOut));
+    return probe == probe;
+}
+
 // The guard against a loop pumped by its coefficient. A coefficient that
 // moves fast (audio or noise on the LFO input) can make the time-varying loop
 // gain exceed 1 although every single coefficient is stable; the non-finite
@@ -510,14 +520,31 @@ struct LoopGuard {
 
     void store(mydsp& d) const { d.inputPeakState = inputPeak; }
 
-    // Inlined by force, as prepareFactors.
-    __attribute__((always_inline)) void check(OrvelPhaserDsp::FeedbackState& s, const float* input,
-                                              Signal& o, int frames) {
+    // Inlined by force, as prepareFactors. dcState: the DC blocker's state
+    // after the chunk.
+    __attribute__((always_inline)) void check(OrvelPhaserDsp::FeedbackState& s, float dcState,
+                                              const float* input, Signal& o, int frames) {
         inputPeak = std::max(inputPeak * decayOver(frames), OrvelPhaserDsp::peakOf(input, frames));
-        if (OrvelPhaserDsp::peakOf(o.frames(), frames) > kMaxResonance * inputPeak) {
+        if (OrvelPhaserDsp::peakOf(o.frames(), frames) > bound() || overflowed(s, dcState)) {
             s = OrvelPhaserDsp::FeedbackState{};
             std::fill(o.frames(), o.frames() + frames, 0.0f);
         }
+    }
+
+    // kMaxResonance times the peak, but no more than the room the input
+    // leaves below the largest float: the product alone would overflow for a
+    // peak above FLT_MAX / 99 and pass every chunk, and a wet signal beside an
+    // input near the largest float would overflow the mix.
+    float bound() const { return std::min(kMaxResonance * inputPeak, kLargest - inputPeak); }
+
+    // A loop whose values passed the largest float inside the chunk: its
+    // chain output can then turn NaN without ever having been infinite, and
+    // the peak passes NaN over. The high-pass state keeps whatever non-finite
+    // value the chain output had, so the loop state at the chunk's end tells.
+    // A DC blocker state that is not finite (a non-finite input sample
+    // entered it) leaves the loop to the non-finite rule.
+    static bool overflowed(const OrvelPhaserDsp::FeedbackState& s, float dcState) {
+        return !isFinite(s) && std::isfinite(dcState);
     }
 
     // decay^frames, for 1 to 32 frames, by squaring. Over the bits of a
@@ -630,7 +657,7 @@ struct FeedbackLoop {
         OrvelPhaserDsp::feedbackRecurrence(
             s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
             beside, o.frames(), frames);
-        guard.check(s, input, o, frames);
+        guard.check(s, blocker.u, input, o, frames);
         store(s, d);
         blocker.store(d);
         guard.store(d);

@@ -11,18 +11,10 @@ namespace {
 
 constexpr char kName[] = "Orvel phaser Ext";
 
-// The DSP's engage amount below which a fading bypass counts as silent: the
-// effect's remaining share of the output is then under -80 dB.
-constexpr double kSettledMeter = 1e-4;
-
-constexpr bool isBypassOn(float bypass) noexcept {
-    return bypass > 0.5f;
-}
-
 } // namespace
 
 PhaserPlugin::PhaserPlugin()
-    : Plugin(OrvelPhaserDsp::NumActives, 0, 0), fDsp(), fBypassSettled(false) {
+    : Plugin(OrvelPhaserDsp::NumActives, 0, 0), fDsp(), fBypass() {
     fDsp.init(static_cast<float>(getSampleRate()));
 }
 
@@ -75,26 +67,11 @@ void PhaserPlugin::setParameterValue(uint32_t index, float value) {
 
 void PhaserPlugin::activate() {
     fDsp.clear();
-    fBypassSettled = isBypassOn(fDsp.getBypass());
-}
-
-inline bool PhaserPlugin::bypassSettles() {
-    if (!isBypassOn(fDsp.getBypass())) {
-        fBypassSettled = false;
-        return false;
-    }
-    // The DSP fades the effect out by itself; it is cleared once the fade is
-    // inaudible, so that switching back on fades in from silence. A NaN meter
-    // compares false and keeps the DSP running.
-    if (!fBypassSettled && static_cast<double>(fDsp.getBypassMeter()) < kSettledMeter) {
-        fBypassSettled = true;
-        fDsp.clear();
-    }
-    return fBypassSettled;
+    fBypass.reset(fDsp);
 }
 
 void PhaserPlugin::run(const float** inputs, float** outputs, uint32_t frames) {
-    if (bypassSettles()) {
+    if (fBypass.step(fDsp)) {
         // Hosts may process in place: the output may be the input buffer.
         std::memmove(outputs[0], inputs[0], sizeof(float) * frames);
         return;

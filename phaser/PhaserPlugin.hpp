@@ -3,6 +3,7 @@
 // and passes the audio through untouched once a bypass has faded out.
 #pragma once
 
+#include "BypassSettle.hpp"
 #include "PhaserDsp.hpp"
 #include "Plugin.hpp"
 
@@ -45,13 +46,10 @@ public:
     OrvelPhaserDsp::DspState getDspState() const;
 
 private:
-    // Moves between processing and the settled bypass; true when the block
-    // is to be copied instead of processed.
-    bool bypassSettles();
     // One block of the DSP with flush-to-zero set around it.
     void processFlushingToZero(const float* input, const float* lfo, float* output,
                                uint32_t frames);
 
     OrvelPhaserDsp::PhaserDsp fDsp;
-    bool fBypassSettled;
+    OrvelPhaserDsp::BypassSettle fBypass;
 };

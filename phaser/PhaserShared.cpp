@@ -2,6 +2,7 @@
 #include "PhaserShared.hpp"
 
 #include "Diagnostics.hpp"
+#include "ParameterRow.hpp"
 #include "PhaserDsp.hpp"
 
 #include <iterator>
@@ -52,19 +53,6 @@ const char* text(uint32_t index, const char* TableRow::*column) noexcept {
 bool flag(uint32_t index, bool TableRow::*column) noexcept {
     const TableRow* row = findRow(index);
     return row != nullptr && row->*column;
-}
-
-// The framework's own bypass record: hosts map its symbol and designation to
-// their bypass control, so the table row's texts do not apply.
-void initBypassParameter(PlugKit::Parameter& parameter) noexcept {
-    parameter.hints = PlugKit::kParameterIsAutomatable | PlugKit::kParameterIsBoolean |
-                      PlugKit::kParameterIsInteger;
-    parameter.designation = PlugKit::kParameterDesignationBypass;
-    parameter.name = "Bypass";
-    parameter.shortName = "Bypass";
-    parameter.symbol = "plugkit_bypass";
-    parameter.unit = "";
-    parameter.ranges = ParameterRanges{0.0f, 0.0f, 1.0f};
 }
 
 void initTableParameter(uint32_t index, PlugKit::Parameter& parameter) noexcept {
@@ -130,8 +118,10 @@ void reportInactiveIndex(uint32_t index) noexcept {
 void initPhaserParameter(uint32_t index, PlugKit::Parameter& parameter) noexcept {
     if (!isActiveIndex(index))
         return;
+    // The framework's own bypass record: hosts map its symbol and designation
+    // to their bypass control, so the table row's texts do not apply.
     if (index == kBypassIndex)
-        initBypassParameter(parameter);
+        PlugKit::d_initParameter(PlugKit::kBypassParameterRow, parameter);
     else
         initTableParameter(index, parameter);
 }

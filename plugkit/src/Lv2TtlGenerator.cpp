@@ -187,7 +187,7 @@ void appendPrefix(String& ttl, const Prefix& prefix) noexcept {
 }
 
 bool hasPresets(const PluginInfo& info) noexcept {
-    return info.presets.count != 0;
+    return info.presets != nullptr && info.presets->count != 0;
 }
 
 bool isPrefixUsed(PrefixUse use, const PluginInfo& info) noexcept {
@@ -230,8 +230,10 @@ void appendPresetUri(String& ttl, const PluginInfo& info, const PluginPreset& pr
 
 // Hosts find presets through the manifest; their values are in the description.
 void appendManifestPresets(String& ttl, const PluginInfo& info, const String& descriptionName) {
-    for (uint32_t i = 0; i < info.presets.count; ++i) {
-        appendPresetUri(ttl, info, info.presets.entries[i]);
+    if (!hasPresets(info))
+        return;
+    for (uint32_t i = 0; i < info.presets->count; ++i) {
+        appendPresetUri(ttl, info, info.presets->entries[i]);
         ttl += "    a pset:Preset ;\n";
         append(ttl, "    lv2:appliesTo <", info.uri, "> ;\n");
         append(ttl, "    rdfs:seeAlso <", descriptionName, "> .\n\n");
@@ -473,8 +475,10 @@ void appendPresetValues(String& ttl, const PluginExporter& exporter, const float
 }
 
 void appendPresets(String& ttl, const PluginExporter& exporter, const PluginInfo& info) {
-    for (uint32_t i = 0; i < info.presets.count; ++i) {
-        const PluginPreset& preset = info.presets.entries[i];
+    if (!hasPresets(info))
+        return;
+    for (uint32_t i = 0; i < info.presets->count; ++i) {
+        const PluginPreset& preset = info.presets->entries[i];
         ttl += "\n";
         appendPresetUri(ttl, info, preset);
         ttl += "    a pset:Preset ;\n";

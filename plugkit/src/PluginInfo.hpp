@@ -41,7 +41,7 @@ struct PluginInfo {
     // with the reports read through Plugin::getTimePositionReports; false
     // splits each block where a report takes effect.
     bool wholeBlocks = false;
-    PluginPresets presets = {nullptr, 0};
+    const PluginPresets* presets = nullptr; // null for none
 
     // LV2 port order: audio inputs, audio outputs, the event input if wanted,
     // then one control port per parameter.

@@ -7,14 +7,6 @@
 
 namespace TestSupport {
 
-namespace {
-
-bool isOn(float bypass) {
-    return bypass > 0.5f;
-}
-
-} // namespace
-
 PluginDrivenPhaser::PluginDrivenPhaser(double sampleRate) {
     fDsp.init(static_cast<float>(sampleRate));
 }
@@ -30,25 +22,15 @@ void PluginDrivenPhaser::setParameters(const PhaserParameters& parameters) {
 
 void PluginDrivenPhaser::activate() {
     fDsp.clear();
-    fSettled = isOn(fDsp.getBypass());
+    fBypass.reset(fDsp);
 }
 
 void PluginDrivenPhaser::reinitialise(double sampleRate) {
     fDsp.init(static_cast<float>(sampleRate));
 }
 
-bool PluginDrivenPhaser::bypassSettled() {
-    if (!isOn(fDsp.getBypass()))
-        return fSettled = false;
-    if (!fSettled && static_cast<double>(fDsp.getBypassMeter()) < kBypassSettledMeter) {
-        fSettled = true;
-        fDsp.clear();
-    }
-    return fSettled;
-}
-
 void PluginDrivenPhaser::run(const float* input, const float* lfo, float* output, uint32_t frames) {
-    if (bypassSettled()) {
+    if (fBypass.step(fDsp)) {
         std::copy(input, input + frames, output);
         ++fCopiedBlocks;
         return;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSL-1.0
 // What the phaser plug-in must produce, formulated from its DSP alone: the
-// DSP driven as the plug-in drives it, with the bypass settle rule and
-// flush-to-zero processing around OrvelPhaserDsp::PhaserDsp.
+// DSP driven as the plug-in drives it, with the product's bypass settle rule
+// and flush-to-zero processing around OrvelPhaserDsp::PhaserDsp.
 #pragma once
 
+#include "BypassSettle.hpp"
 #include "PhaserDsp.hpp"
 
 #include <array>
@@ -18,7 +19,8 @@ using PhaserParameters = std::array<float, OrvelPhaserDsp::NumActives>;
 constexpr PhaserParameters kDefaultPhaserParameters = {0.0f, 1.0f, 75.0f, 500.0f, 50.0f};
 
 // Below this bypass meter reading a fading bypass has finished: the plug-in
-// clears the DSP and copies its input from then on.
+// clears the DSP and copies its input from then on (the tests' own statement
+// of the threshold, which the bypass tests time against).
 constexpr double kBypassSettledMeter = 1e-4;
 
 class PluginDrivenPhaser {
@@ -40,10 +42,8 @@ public:
     const OrvelPhaserDsp::PhaserDsp& dsp() const { return fDsp; }
 
 private:
-    bool bypassSettled();
-
     OrvelPhaserDsp::PhaserDsp fDsp;
-    bool fSettled = false;
+    OrvelPhaserDsp::BypassSettle fBypass;
     uint32_t fCopiedBlocks = 0;
 };
 

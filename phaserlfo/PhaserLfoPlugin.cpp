@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: BSL-1.0
+#include "PhaserLfoPlugin.hpp"
+
+#include "FlushToZero.hpp"
+#include "PhaserLfoSettings.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace PhaserLfoParameters;
+
+namespace {
+
+// The generator's phase offset, in cycles, for an offset in degrees: exactly
+// the value a host would give the generator's own control for it.
+float cyclesOf(double degrees) noexcept {
+    return static_cast<float>(degrees / 360.0);
+}
+
+} // namespace
+
+PhaserLfoPlugin::PhaserLfoPlugin(uint32_t channels)
+    : Plugin(channels == 1 ? MonoCount : StereoCount, 0, 0),
+      fChannelCount(std::min(channels, kMaxChannels)), fChannels(), fValues(), fSpareInput() {
+    for (Channel& channel : fChannels) {
+        channel.dsp.init(static_cast<float>(getSampleRate()));
+        channel.lfo.setup(getSampleRate());
+    }
+    for (uint32_t index = 0; index < StereoCount; ++index)
+        applyParameter(index, range(index).defaultValue);
+}
+
+PhaserLfoPlugin::~PhaserLfoPlugin() = default;
+
+const char* PhaserLfoPlugin::getLabel() const {
+    return fChannelCount == 1 ? "orvel-phaser" : "orvel-phaser-stereo";
+}
+
+const char* PhaserLfoPlugin::getDescription() const {
+    return "A classic analog phaser effect with its LFO built in, locked to the host's tempo";
+}
+
+const char* PhaserLfoPlugin::getMaker() const {
+    return "Nadrel";
+}
+
+const char* PhaserLfoPlugin::getHomePage() const {
+    return PhaserLfoSettings::kHomePage;
+}
+
+const char* PhaserLfoPlugin::getLicense() const {
+    return PhaserLfoSettings::kLicenseUri;
+}
+
+uint32_t PhaserLfoPlugin::getVersion() const {
+    return PlugKit::d_packVersion(PhaserLfoSettings::kVersionMajor,
+                                  PhaserLfoSettings::kVersionMinor,
+                                  PhaserLfoSettings::kVersionMicro);
+}
+
+int64_t PhaserLfoPlugin::getUniqueId() const {
+    return PlugKit::d_packId(fChannelCount == 1 ? "ophm" : "ophs");
+}
+
+void PhaserLfoPlugin::initAudioPort(bool input, uint32_t index, PlugKit::AudioPort& port) {
+    Plugin::initAudioPort(input, index, port);
+    if (fChannelCount == 1)
+        port.name = input ? "Audio Input" : "Audio Output";
+}
+
+void PhaserLfoPlugin::initParameter(uint32_t index, PlugKit::Parameter& parameter) {
+    PhaserLfoParameters::initParameter(index, parameter);
+}
+
+float PhaserLfoPlugin::getParameterValue(uint32_t index) const {
+    if (index < Rate)
+        return fChannels[0].dsp.getParameter(index);
+    return index < StereoCount ? fValues[index] : 0.0f;
+}
+
+void PhaserLfoPlugin::setParameterValue(uint32_t index, float value) {
+    if (index < StereoCount)
+        applyParameter(index, value);
+}
+
+// Each channel's DSP and generator get what a host gives the pair's controls.
+void PhaserLfoPlugin::applyParameter(uint32_t index, float value) {
+    fValues[index] = value;
+    for (Channel& channel : fChannels) {
+        switch (index) {
+        case Rate:
+            channel.lfo.setRate(value);
+            break;
+        case Sync:
+            channel.lfo.setSync(OrvelLfoPhase::kSyncRange.limited(value) > 0.5f);
+            break;
+        case Beats:
+            channel.lfo.setBeats(value);
+            break;
+        case Offset:
+        case StereoPhase:
+            break;
+        default:
+            channel.dsp.setParameter(index, value);
+        }
+    }
+    if (index == Offset || index == StereoPhase)
+        applyOffsets();
+}
+
+// The right side runs the stereo phase ahead of the left; a sum of a whole
+// turn or more wraps.
+void PhaserLfoPlugin::applyOffsets() {
+    const double left = kOffsetRange.limited(fValues[Offset]);
+    double right = left + static_cast<double>(kStereoPhaseRange.limited(fValues[StereoPhase]));
+    if (right >= 360.0)
+        right -= 360.0;
+    fChannels[0].lfo.setOffset(cyclesOf(left));
+    fChannels[1].lfo.setOffset(cyclesOf(right));
+}
+
+void PhaserLfoPlugin::activate() {
+    for (Channel& channel : fChannels) {
+        channel.dsp.clear();
+        channel.bypass.reset(channel.dsp);
+        channel.lfo.reset();
+    }
+}
+
+bool PhaserLfoPlugin::ReportCursor::pendingBefore(uint32_t end) {
+    if (!pending)
+        pending = reports.next(frame, position);
+    return pending && frame < end;
+}
+
+void PhaserLfoPlugin::follow(const PlugKit::TimePosition& position) {
+    for (uint32_t c = 0; c < fChannelCount; ++c)
+        fChannels[c].lfo.follow(position);
+}
+
+// Each channel's ramp for frames from start, in pieces that end where a
+// position report takes effect.
+void PhaserLfoPlugin::makeRamps(ReportCursor& cursor, uint32_t start, uint32_t frames) {
+    const uint32_t end = start + frames;
+    uint32_t from = start;
+    for (;;) {
+        const bool report = cursor.pendingBefore(end);
+        const uint32_t to = report ? cursor.frame : end;
+        for (uint32_t c = 0; c < fChannelCount; ++c)
+            fChannels[c].lfo.compute(fChannels[c].ramp.data() + (from - start), to - from);
+        from = to;
+        if (!report)
+            return;
+        follow(cursor.position);
+        cursor.pending = false;
+    }
+}
+
+// The generators move on through a call that nobody hears them in.
+void PhaserLfoPlugin::skipRamps(ReportCursor& cursor, uint32_t frames) {
+    uint32_t from = 0;
+    while (cursor.pendingBefore(frames)) {
+        for (uint32_t c = 0; c < fChannelCount; ++c)
+            fChannels[c].lfo.skip(cursor.frame - from);
+        from = cursor.frame;
+        follow(cursor.position);
+        cursor.pending = false;
+    }
+    for (uint32_t c = 0; c < fChannelCount; ++c)
+        fChannels[c].lfo.skip(frames - from);
+}
+
+void PhaserLfoPlugin::processChunk(const float** inputs, float** outputs, uint32_t start,
+                                   uint32_t frames) {
+    const float* in[kMaxChannels] = {};
+    for (uint32_t c = 0; c < fChannelCount; ++c)
+        in[c] = inputs[c] + start;
+    // Hosts may process in place, even across the channels: the right input
+    // is kept before the left output overwrites it.
+    if (fChannelCount == 2 && outputs[0] == inputs[1]) {
+        std::memcpy(fSpareInput.data(), in[1], sizeof(float) * frames);
+        in[1] = fSpareInput.data();
+    }
+    const PlugKit::ScopedFlushToZero flushToZero;
+    for (uint32_t c = 0; c < fChannelCount; ++c) {
+        Channel& channel = fChannels[c];
+        float* const out = outputs[c] + start;
+        if (channel.copies)
+            std::memmove(out, in[c], sizeof(float) * frames);
+        else
+            channel.dsp.process(in[c], channel.ramp.data(), out, frames);
+    }
+}
+
+void PhaserLfoPlugin::run(const float** inputs, float** outputs, uint32_t frames) {
+    bool anyProcesses = false;
+    for (uint32_t c = 0; c < fChannelCount; ++c) {
+        Channel& channel = fChannels[c];
+        channel.copies = channel.bypass.step(channel.dsp);
+        anyProcesses = anyProcesses || !channel.copies;
+    }
+    ReportCursor cursor{getTimePositionReports()};
+    for (uint32_t start = 0; start < frames; start += kChunk) {
+        const uint32_t chunk = std::min(kChunk, frames - start);
+        if (anyProcesses)
+            makeRamps(cursor, start, chunk);
+        processChunk(inputs, outputs, start, chunk);
+    }
+    if (!anyProcesses)
+        skipRamps(cursor, frames);
+}
+
+void PhaserLfoPlugin::sampleRateChanged(double newSampleRate) {
+    for (Channel& channel : fChannels) {
+        channel.dsp.init(static_cast<float>(newSampleRate));
+        channel.lfo.setup(newSampleRate);
+    }
+}
