@@ -30,11 +30,10 @@ namespace PlugKit {
 // host's blocks whole, so that the ramp follows each report at its frame while
 // the phaser runs each block as one.
 const PluginInfo& getPluginInfo() noexcept {
-    static constexpr PluginInfo kInfo = {kEdition.uri,      kEdition.name, "NVZ",
-                                         kEdition.name,     "lv2:PhaserPlugin",
-                                         kEdition.channels, kEdition.channels,
-                                         true,              false,
-                                         true,              kEdition.presets};
+    static constexpr PluginInfo kInfo = {
+        kEdition.uri,      kEdition.name,     "NVZ", kEdition.name, "lv2:PhaserPlugin",
+        kEdition.channels, kEdition.channels, true,  false,         true,
+        kEdition.presets};
     return kInfo;
 }
 

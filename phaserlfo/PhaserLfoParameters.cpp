@@ -16,10 +16,12 @@ constexpr uint32_t kLogarithmic = kAutomatable | PlugKit::kParameterIsLogarithmi
 
 // The note lengths musicians pick, in beats of a 4/4 bar.
 constexpr PlugKit::ParameterScalePointRow kNoteLengths[] = {
-    {0.25f, "1/16"},         {1.0f / 3.0f, "1/8 triplet"}, {0.5f, "1/8"},
-    {0.75f, "dotted 1/8"},   {1.0f, "1/4"},                {1.5f, "dotted 1/4"},
-    {2.0f, "1/2"},           {4.0f, "1 bar"},              {8.0f, "2 bars"},
-    {16.0f, "4 bars"},       {32.0f, "8 bars"},            {64.0f, "16 bars"},
+    {0.25f, "1/16"},   {1.0f / 3.0f, "1/8 triplet"},
+    {0.5f, "1/8"},     {0.75f, "dotted 1/8"},
+    {1.0f, "1/4"},     {1.5f, "dotted 1/4"},
+    {2.0f, "1/2"},     {4.0f, "1 bar"},
+    {8.0f, "2 bars"},  {16.0f, "4 bars"},
+    {32.0f, "8 bars"}, {64.0f, "16 bars"},
 };
 
 // The LFO's rows, from Rate on; the phaser's come from its own table.

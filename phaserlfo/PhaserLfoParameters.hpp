@@ -26,7 +26,8 @@ enum Index : uint32_t {
     StereoCount,
     MonoCount = StereoPhase
 };
-static_assert(static_cast<uint32_t>(Rate) == OrvelPhaserDsp::NumActives, "the LFO's parameters follow the phaser's");
+static_assert(static_cast<uint32_t>(Rate) == OrvelPhaserDsp::NumActives,
+              "the LFO's parameters follow the phaser's");
 
 // The phase offset and the stereo phase, in degrees.
 constexpr PlugKit::ParameterRanges kOffsetRange{0.0f, 0.0f, 360.0f};

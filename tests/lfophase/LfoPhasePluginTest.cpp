@@ -2,7 +2,7 @@
 // The LFO phase plug-in run through lilv as a host runs it, its transport
 // reports forged with the LV2 atom forge, against the ramp's formulas.
 #include "AllocationCounter.hpp"
-#include "LfoPhaseRig.hpp"
+#include "PluginRig.hpp"
 #include "Noise.hpp"
 #include "PhaseDistance.hpp"
 
@@ -17,7 +17,13 @@
 
 namespace {
 
-using namespace LfoPhaseTest;
+using namespace TestSupport;
+
+// The LFO phase plug-in's symbols.
+constexpr const char* kAudioIn = "lv2_audio_in_1";
+constexpr const char* kAudioOut = "lv2_audio_out_1";
+constexpr const char* kPhaseOut = "lv2_audio_out_2";
+constexpr const char* kEventsIn = "lv2_events_in";
 using TestSupport::circular;
 using TestSupport::kPhaseTolerance;
 using TestSupport::worstDistance;

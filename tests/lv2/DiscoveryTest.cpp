@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 // What a host finds in the library before it creates an instance.
+#include "BuiltLibraries.hpp"
 #include "Lv2TestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -89,10 +90,26 @@ std::set<std::string> neededLibraries(const char* library) {
     return names;
 }
 
-// Everything else, standard-library instances included, stays inside.
+// Everything else, standard-library instances included, stays inside; the
+// same for every plug-in library of the build.
 TEST(Discovery, LibraryExportsExactlyTheTwoEntryPoints) {
     const std::set<std::string> expected = {"lv2_descriptor", "lv2_generate_ttl"};
     EXPECT_EQ(definedDynamicSymbols(ORVEL_LV2_MODULE_PATH), expected);
+    for (const std::string& library : builtLibraries())
+        EXPECT_EQ(definedDynamicSymbols(library.c_str()), expected) << library;
+}
+
+// Thread-local data of the initial-exec kind takes room from the loader's
+// small static reserve, which fragments as hosts load and unload plug-ins
+// until a load fails.
+TEST(Discovery, NoLibraryAsksForStaticThreadLocalRoom) {
+    for (const std::string& library : builtLibraries()) {
+        const std::vector<std::string> lines =
+            outputLines(std::string(ORVEL_READELF) + " -d '" + library + "'");
+        ASSERT_FALSE(lines.empty()) << library;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("STATIC_TLS"), std::string::npos) << library << ": " << line;
+    }
 }
 
 // A host built against another C++ runtime loads the library: it needs the C
@@ -104,9 +121,11 @@ TEST(Discovery, LibraryNeedsNothingButTheCLibrary) {
 #endif
     const std::set<std::string> cLibrary = {"libc.so.6", "libm.so.6", "ld-linux-x86-64.so.2",
                                             "ld-linux-aarch64.so.1"};
-    for (const char* library : {ORVEL_LV2_MODULE_PATH, ORVEL_LV2_TIME_PROBE_PATH}) {
+    std::vector<std::string> libraries = builtLibraries();
+    libraries.push_back(ORVEL_LV2_TIME_PROBE_PATH);
+    for (const std::string& library : libraries) {
         SCOPED_TRACE(library);
-        const std::set<std::string> needed = neededLibraries(library);
+        const std::set<std::string> needed = neededLibraries(library.c_str());
         EXPECT_EQ(needed.count("libc.so.6"), 1u);
         for (const std::string& name : needed)
             EXPECT_EQ(cLibrary.count(name), 1u) << "needs " << name;

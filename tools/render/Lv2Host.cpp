@@ -213,7 +213,8 @@ const char* UridMap::unmap(LV2_URID urid) const {
     return urid >= 1 && urid <= fUris.size() ? fUris[urid - 1].c_str() : nullptr;
 }
 
-Instance::Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength)
+Instance::Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
+                   Features features)
     : fBlockLength(static_cast<int32_t>(maxBlockLength)),
       fSampleRate(static_cast<float>(sampleRate)) {
     const LV2_URID intType = fUrids.map(LV2_ATOM__Int);
@@ -233,9 +234,12 @@ Instance::Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBloc
     fOptionsFeature = {LV2_OPTIONS__options, fOptions.data()};
     // Every block is at most maxBlockLength frames long.
     fBoundedFeature = {LV2_BUF_SIZE__boundedBlockLength, nullptr};
-    const LV2_Feature* features[] = {&fMapFeature, &fUnmapFeature, &fOptionsFeature,
-                                     &fBoundedFeature, nullptr};
-    fInstance = lilv_plugin_instantiate(plugin, sampleRate, features);
+    const LV2_Feature* usual[] = {&fMapFeature, &fUnmapFeature, &fOptionsFeature, &fBoundedFeature,
+                                  nullptr};
+    const LV2_Feature* withoutOptions[] = {&fMapFeature, &fUnmapFeature, nullptr};
+    const LV2_Feature* empty[] = {nullptr};
+    const LV2_Feature* const* given[] = {usual, withoutOptions, empty};
+    fInstance = lilv_plugin_instantiate(plugin, sampleRate, given[static_cast<int>(features)]);
     if (fInstance == nullptr) {
         throw HostError(std::string("cannot instantiate plug-in '") +
                         lilv_node_as_uri(lilv_plugin_get_uri(plugin)) + "' at " +

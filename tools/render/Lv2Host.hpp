@@ -88,11 +88,16 @@ private:
     LV2_URID_Unmap fUnmap;
 };
 
+// What an instance is given: what a host normally supplies, or what hosts
+// that supply less give (no options; an empty feature list).
+enum class Features { kUsual, kNoOptions, kEmpty };
+
 // One running plug-in instance. Ports are connected by the caller; the
 // buffers must outlive the instance or be reconnected.
 class Instance {
 public:
-    Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength);
+    Instance(const LilvPlugin* plugin, double sampleRate, uint32_t maxBlockLength,
+             Features features = Features::kUsual);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
-// The LFO phase plug-in as a host runs it: lilv finds the build tree's
-// bundles, an instance gets the usual features, and each block's transport
-// reports are forged into the event port with the LV2 atom forge.
+// The project's plug-ins as a host runs them: lilv finds the build tree's
+// bundles, an instance gets the usual features (or fewer, as some hosts give),
+// and each block's transport reports are forged into the event port with the
+// LV2 atom forge.
 #pragma once
 
 #include "Lv2Host.hpp"
@@ -19,23 +20,15 @@
 #include <string>
 #include <vector>
 
-namespace LfoPhaseTest {
+namespace TestSupport {
 
-// Both plug-ins of the build tree, and nothing installed.
+// Every bundle of the build tree, and nothing installed.
 OrvelHost::World& buildTreeWorld();
 // The plug-ins by URI; null when lilv does not find them.
 const LilvPlugin* lfoPhasePlugin();
 const LilvPlugin* phaserPlugin();
-
-using TestSupport::asBool;
-using TestSupport::asDouble;
-using TestSupport::asFloat;
-using TestSupport::asInt;
-using TestSupport::asLong;
-using TestSupport::asString;
-using TestSupport::asVector;
-using TestSupport::AtomValue;
-using TestSupport::Property;
+const LilvPlugin* phaserLfoPlugin(); // "Orvel phaser", the mono edition
+const LilvPlugin* phaserLfoStereoPlugin();
 
 // A time:Position report in the types Ardour sends: speed, tempo and beat
 // as floats and doubles.
@@ -45,7 +38,8 @@ std::vector<Property> position(double speed, double beatsPerMinute, double beat)
 // event buffer the rig owns.
 class PluginRig {
 public:
-    PluginRig(const LilvPlugin& plugin, double sampleRate, uint32_t maxBlockLength);
+    PluginRig(const LilvPlugin& plugin, double sampleRate, uint32_t maxBlockLength,
+              OrvelHost::Features features = OrvelHost::Features::kUsual);
 
     uint32_t portIndex(const char* symbol) const;
     void setControl(const char* symbol, float value);
@@ -59,6 +53,9 @@ public:
     void sendAtom(uint32_t frame, const AtomValue& value);
 
     void activate() { fInstance->activate(); }
+    // Leaves the event port unconnected from now on, as a host without a
+    // transport may; events sent are dropped.
+    void disconnectEvents();
     // Hands the forged events over (in a buffer just as long as they are) and
     // runs; the events are then cleared.
     void run(uint32_t frames);
@@ -75,14 +72,9 @@ private:
     std::vector<std::vector<float>> fBuffers; // per port index
     std::vector<float> fControls;             // per port index
     uint32_t fEventPort = UINT32_MAX;
+    bool fEventsConnected = true;
     TestSupport::AtomEvents fForged;  // where the forge writes
     std::vector<uint64_t> fPortAtoms; // what the plug-in reads
 };
 
-// The LFO phase plug-in's symbols.
-constexpr const char* kAudioIn = "lv2_audio_in_1";
-constexpr const char* kAudioOut = "lv2_audio_out_1";
-constexpr const char* kPhaseOut = "lv2_audio_out_2";
-constexpr const char* kEventsIn = "lv2_events_in";
-
-} // namespace LfoPhaseTest
+} // namespace TestSupport

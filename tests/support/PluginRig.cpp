@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: BSL-1.0
-#include "LfoPhaseRig.hpp"
+#include "PluginRig.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace LfoPhaseTest {
+namespace TestSupport {
 
 OrvelHost::World& buildTreeWorld() {
     static OrvelHost::World* world = [] {
         auto* loaded = new OrvelHost::World();
         loaded->loadBundle(ORVEL_LFO_PHASE_BUNDLE_DIR);
         loaded->loadBundle(ORVEL_PHASER_BUNDLE_DIR);
+        loaded->loadBundle(ORVEL_PHASER_LFO_BUNDLE_DIR);
         return loaded;
     }();
     return *world;
@@ -25,14 +26,24 @@ const LilvPlugin* phaserPlugin() {
     return buildTreeWorld().findPlugin(ORVEL_PHASER_URI);
 }
 
+const LilvPlugin* phaserLfoPlugin() {
+    return buildTreeWorld().findPlugin(ORVEL_PHASER_LFO_URI);
+}
+
+const LilvPlugin* phaserLfoStereoPlugin() {
+    return buildTreeWorld().findPlugin(ORVEL_PHASER_LFO_STEREO_URI);
+}
+
 std::vector<Property> position(double speed, double beatsPerMinute, double beat) {
     return {{LV2_TIME__speed, asFloat(static_cast<float>(speed))},
             {LV2_TIME__beatsPerMinute, asFloat(static_cast<float>(beatsPerMinute))},
             {LV2_TIME__beat, asDouble(beat)}};
 }
 
-PluginRig::PluginRig(const LilvPlugin& plugin, double sampleRate, uint32_t maxBlockLength)
-    : fInstance(std::make_unique<OrvelHost::Instance>(&plugin, sampleRate, maxBlockLength)),
+PluginRig::PluginRig(const LilvPlugin& plugin, double sampleRate, uint32_t maxBlockLength,
+                     OrvelHost::Features features)
+    : fInstance(
+          std::make_unique<OrvelHost::Instance>(&plugin, sampleRate, maxBlockLength, features)),
       fForged(fInstance->urids().mapFeature()) {
     const std::vector<OrvelHost::PortInfo> ports = buildTreeWorld().ports(&plugin);
     fBuffers.resize(ports.size());
@@ -101,8 +112,13 @@ void PluginRig::prepareEvents() {
     fPortAtoms.assign((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);
     std::memcpy(fPortAtoms.data(), fForged.sequence(), bytes);
     if (fEventPort != UINT32_MAX)
-        fInstance->connect(fEventPort, fPortAtoms.data());
+        fInstance->connect(fEventPort, fEventsConnected ? fPortAtoms.data() : nullptr);
     fForged.clear();
+}
+
+void PluginRig::disconnectEvents() {
+    fEventsConnected = false;
+    prepareEvents();
 }
 
 void PluginRig::runPrepared(uint32_t frames) {
@@ -114,4 +130,4 @@ void PluginRig::run(uint32_t frames) {
     runPrepared(frames);
 }
 
-} // namespace LfoPhaseTest
+} // namespace TestSupport
