@@ -46,6 +46,7 @@ double parseInRange(const std::string& option, const std::string& text, double l
 }
 
 constexpr const char kPhaseExpected[] = "a phase from 0 to 1";
+constexpr const char kTempoExpected[] = "a finite tempo above 0 BPM";
 
 void applyControl(CommandLine& line, const std::string& text) {
     const size_t equals = text.find('=');
@@ -82,8 +83,10 @@ constexpr OptionRow kOptions[] = {
      "per cycle), 0 to half the sample rate\n"
      "(default: 0.5)",
      [](CommandLine& line, const std::string& value) {
+         // The upper limit waits for the sample rate (see LfoSource).
          line.settings.lfoRate =
-             parseInRange("--lfo-rate", value, 0.0, HUGE_VAL, "a frequency of 0 Hz or more");
+             parseInRange("--lfo-rate", value, 0.0, HUGE_VAL,
+                          "a finite frequency from 0 Hz to half the sample rate");
      }},
     {"lfo-phase", 0, "P",
      "phase of the generated ramp at the first frame,\n"
@@ -98,9 +101,10 @@ constexpr OptionRow kOptions[] = {
      "wrapped, as the Orvel LFO phase plug-in makes it\n"
      "when synced to a playing host (default: off)",
      [](CommandLine& line, const std::string& value) {
-         line.settings.bpm = parseNumber("--bpm", value, "a tempo above 0 BPM");
+         line.settings.bpm = parseNumber("--bpm", value, kTempoExpected);
          if (*line.settings.bpm <= 0.0) {
-             throw UsageError("--bpm expects a tempo above 0 BPM, got '" + value + "'");
+             throw UsageError(std::string("--bpm expects ") + kTempoExpected + ", got '" + value +
+                              "'");
          }
      }},
     {"beats", 0, "N",
@@ -279,9 +283,10 @@ std::string helpText() {
         }
         text += head + std::string(help) + "\n";
     }
-    text += "\nExit status: 0 on success, 1 when a file, the plug-in or a value is at fault,\n"
-            "2 when the arguments are (OUTPUT naming the input or the LFO file included),\n"
-            "128 + N when signal N stopped the render (its temporary file removed).\n";
+    text += "\nExit status: 0 on success, 1 when a file or the plug-in is at fault, 2 when\n"
+            "the arguments are (an unknown control or a value outside its range, and\n"
+            "OUTPUT naming the input or the LFO file, included), 128 + N when signal N\n"
+            "stopped the render (its temporary file removed).\n";
     return text;
 }
 

@@ -52,12 +52,12 @@ std::vector<float> controlValues(const std::vector<PortInfo>& ports,
             return p.kind == PortKind::ControlInput && p.symbol == request.symbol;
         });
         if (port == ports.end()) {
-            throw RenderError("unknown control '" + request.symbol +
-                              "'; the controls are: " + controlList(ports));
+            throw UsageError("unknown control '" + request.symbol +
+                             "'; the controls are: " + controlList(ports));
         }
         if (!accepts(*port, request.value)) {
-            throw RenderError("control '" + request.symbol + "' takes " + describeRange(*port) +
-                              ", got " + numberText(request.value));
+            throw UsageError("control '" + request.symbol + "' takes " + describeRange(*port) +
+                             ", got " + numberText(request.value));
         }
         values[port->index] = request.value;
     }

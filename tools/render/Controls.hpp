@@ -15,7 +15,7 @@ namespace OrvelRender {
 std::string describeRange(const OrvelHost::PortInfo& port);
 
 // One value per port index: the declared default, replaced by the request
-// for that symbol. Throws RenderError for unknown symbols and bad values.
+// for that symbol. Throws UsageError for unknown symbols and bad values.
 std::vector<float> controlValues(const std::vector<OrvelHost::PortInfo>& ports,
                                  const std::vector<ControlSetting>& requests);
 

@@ -9,13 +9,14 @@
 
 namespace OrvelRender {
 
-// A mistake in the arguments themselves; the tool exits with status 2.
+// A mistake in the arguments themselves (a control value outside the range
+// the bundle declares included); the tool exits with status 2.
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// A problem with the files, the plug-in or the values; exit status 1.
+// A problem with the files or the plug-in; exit status 1.
 class RenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
