@@ -2,13 +2,18 @@
 // Preloaded into the renderer by the tests to fail what a test cannot make
 // fail for real. ORVEL_FAULT names the fault: "lose-writes" (a device that
 // loses writes without an error) and "fsync" affect only the renderer's
-// temporary output (a name with ".tmp-"), "fsync-folder" only folders.
+// temporary output (a name with ".tmp-"), "fsync-folder" only folders;
+// "short-write" has libsndfile write half of each block and report no error;
+// "non-finite-samples" reads samples of 0.5 and above as infinity and those
+// of -0.5 and below as NaN, which no PCM file can hold.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <limits>
+#include <sndfile.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -64,6 +69,26 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
     return writeOrLose("pwrite64", fd, data, count, offset);
+}
+
+sf_count_t sf_writef_float(SNDFILE* file, const float* data, sf_count_t frames) {
+    using Write = sf_count_t (*)(SNDFILE*, const float*, sf_count_t);
+    return next<Write>("sf_writef_float")(file, data, isFault("short-write") ? frames / 2 : frames);
+}
+
+sf_count_t sf_readf_float(SNDFILE* file, float* data, sf_count_t frames) {
+    using Read = sf_count_t (*)(SNDFILE*, float*, sf_count_t);
+    const sf_count_t got = next<Read>("sf_readf_float")(file, data, frames);
+    SF_INFO info{};
+    if (got > 0 && isFault("non-finite-samples") &&
+        sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) == 0) {
+        for (sf_count_t i = 0; i < got * info.channels; ++i) {
+            data[i] = data[i] >= 0.5f    ? std::numeric_limits<float>::infinity()
+                      : data[i] <= -0.5f ? std::numeric_limits<float>::quiet_NaN()
+                                         : data[i];
+        }
+    }
+    return got;
 }
 
 int fsync(int fd) {

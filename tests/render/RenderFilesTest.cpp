@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sndfile.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -32,6 +35,15 @@ mode_t permissions(const std::string& file) {
     struct stat info {};
     EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
     return info.st_mode & 07777;
+}
+
+// The environment that preloads the fault into the renderer. Under
+// AddressSanitizer the preloaded library comes before its runtime.
+std::vector<std::string> faultEnvironment(const std::string& fault) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"ORVEL_FAULT=" + fault, std::string("LD_PRELOAD=") + ORVEL_FAULT_INJECTION,
+            std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                ":verify_asan_link_order=0"};
 }
 
 bool hasTemporaryFile(const std::string& directory) {
@@ -85,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, FullDisk, testing::Values(".flac", ".ogg", ".w
                              return std::string(info.param + 1);
                          });
 
-// What no test can make a real file system do: lose writes without an
-// error, or fail an fsync. The fault is preloaded into the renderer.
+// What no test can make a real file system or libsndfile do: lose writes
+// without an error, fail an fsync, or take fewer frames than it was given
+// without an error. The fault is preloaded into the renderer.
 struct FaultCase {
     const char* name;
     const char* fault;
@@ -105,13 +118,8 @@ TEST_P(InjectedFault, FailsTheRenderWithTheReason) {
     const FaultCase& c = GetParam();
     writeAudio(path("in.wav"), testSignal(1, 48000, 20000));
     writeFile(path(c.output), kPrevious);
-    // Under AddressSanitizer the preloaded library comes before its runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const ProcessResult result = runRenderer(
-        withBundle({path("in.wav"), path(c.output)}),
-        {std::string("ORVEL_FAULT=") + c.fault, std::string("LD_PRELOAD=") + ORVEL_FAULT_INJECTION,
-         std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-             ":verify_asan_link_order=0"});
+    const ProcessResult result =
+        runRenderer(withBundle({path("in.wav"), path(c.output)}), faultEnvironment(c.fault));
     EXPECT_EQ(result.exitCode, 1);
     const std::string message = c.outputReplaced
                                     ? "output '" + path(c.output) + "' is in place, but " + c.reason
@@ -143,55 +151,128 @@ INSTANTIATE_TEST_SUITE_P(
                               false},
                     FaultCase{"LostWritesOgg", "lose-writes", "out.ogg",
                               "the finished file is cut short", false},
+                    FaultCase{"ShortWriteWithoutAReason", "short-write", "out.flac",
+                              "libsndfile wrote 256 of 512 frames and gave no reason", false},
                     FaultCase{"FileSyncFails", "fsync", "out.flac", "Input/output error", false},
                     FaultCase{"FolderSyncFails", "fsync-folder", "out.flac",
                               "its folder could not be synced: Input/output error", true}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
-// A file cut in the middle: the render stops where the reading stopped.
+// A file cut in the middle: the render stops where the reading stopped. The
+// uncompressed formats' headers announce the whole length, which libsndfile
+// alone would give up for the file's size, taking the cut for the end.
 struct DamageCase {
     const char* name;
-    std::vector<std::string> arguments; // {cut} is the damaged file
-    const char* role;
+    const char* file; // the damaged file
+    int format;
+    int channels;
+    // Uncompressed: the cut leaves kWholeFrames and partialBytes of the next
+    // frame. 0: compressed, cut in the middle of its bytes.
+    int bytesPerFrame;
+    int partialBytes;
+    bool lfo; // the LFO file is damaged, the input intact
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DamagedFile : public RenderFixture, public testing::WithParamInterface<DamageCase> {};
+class DamagedFile : public RenderFixture, public testing::WithParamInterface<DamageCase> {
+protected:
+    static constexpr int64_t kFrames = 100000;
+    static constexpr int64_t kWholeFrames = 40000;
+
+    void SetUp() override {
+        RenderFixture::SetUp();
+        const DamageCase& c = GetParam();
+        writeAudio(path("in.wav"), testSignal(1, 48000, kFrames));
+        writeAudio(path("whole"), testSignal(c.channels, 48000, kFrames), c.format);
+        writeFile(path("out.wav"), kPrevious);
+    }
+
+    // The samples come last in the files libsndfile writes.
+    void cut() const {
+        const DamageCase& c = GetParam();
+        const std::string whole = readFile(path("whole"));
+        const size_t kept =
+            c.bytesPerFrame == 0
+                ? whole.size() / 2
+                : whole.size() - static_cast<size_t>((kFrames - kWholeFrames) * c.bytesPerFrame) +
+                      static_cast<size_t>(c.partialBytes);
+        writeFile(path(c.file), whole.substr(0, kept));
+    }
+
+    // With the effect bypassed, so that the output is the input.
+    ProcessResult render(const std::string& file) const {
+        std::vector<std::string> arguments{"--set", "lv2_enabled=0"};
+        if (GetParam().lfo) {
+            arguments.insert(arguments.end(), {"--lfo", file, path("in.wav")});
+        } else {
+            arguments.push_back(file);
+        }
+        arguments.push_back(path("out.wav"));
+        return runRenderer(withBundle(arguments));
+    }
+};
+
+TEST_P(DamagedFile, RendersInFullBeforeTheCut) {
+    const ProcessResult result = render(path("whole"));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string input = GetParam().lfo ? path("in.wav") : path("whole");
+    expectSameSamples(readAudio(path("out.wav")).samples, readAudio(input).samples);
+}
 
 TEST_P(DamagedFile, IsAReadErrorNamingTheFileAndTheFrame) {
-    constexpr int64_t kFrames = 100000;
-    writeAudio(path("in.flac"), testSignal(1, 48000, kFrames), SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
-    const std::string whole = readFile(path("in.flac"));
-    writeFile(path("cut.flac"), whole.substr(0, whole.size() / 2));
-    writeFile(path("out.wav"), kPrevious);
-    std::vector<std::string> arguments;
-    for (const std::string& argument : GetParam().arguments) {
-        arguments.push_back(argument == "{cut}"            ? path("cut.flac")
-                            : argument.rfind("--", 0) == 0 ? argument
-                                                           : path(argument));
-    }
-    arguments.push_back(path("out.wav"));
-    const ProcessResult result = runRenderer(withBundle(arguments));
+    const DamageCase& c = GetParam();
+    cut();
+    const ProcessResult result = render(path(c.file));
     EXPECT_EQ(result.exitCode, 1);
-    const std::string start = kPrefix + GetParam().role + " '" + path("cut.flac") +
+    const std::string start = kPrefix + (c.lfo ? "LFO file" : "input") + " '" + path(c.file) +
                               "' is damaged: reading stopped at frame ";
     ASSERT_EQ(result.err.rfind(start, 0), 0u) << result.err;
-    const int64_t stopped = std::stoll(result.err.substr(start.size()));
-    EXPECT_GT(stopped, 0);
-    EXPECT_LT(stopped, kFrames);
-    EXPECT_NE(result.err.find(" of 100000"), std::string::npos) << result.err;
+    size_t digits = 0;
+    const int64_t stopped = std::stoll(result.err.substr(start.size()), &digits);
+    const std::string rest = result.err.substr(start.size() + digits);
+    if (c.bytesPerFrame == 0) {
+        // The decoder may add why it stopped.
+        EXPECT_GT(stopped, 0);
+        EXPECT_LT(stopped, kFrames);
+        EXPECT_EQ(rest.rfind(" of 100000", 0), 0u) << rest;
+    } else {
+        EXPECT_EQ(stopped, kWholeFrames);
+        EXPECT_EQ(rest, " of 100000\n");
+    }
     EXPECT_EQ(readFile(path("out.wav")), kPrevious);
     EXPECT_FALSE(hasTemporaryFile(fDir));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFile,
-    testing::Values(DamageCase{"Input", {"{cut}"}, "input"},
-                    DamageCase{"LfoFile", {"--lfo", "{cut}", "in.flac"}, "LFO file"}),
+    testing::Values(
+        DamageCase{"Flac", "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 0, 0, false},
+        DamageCase{"Wav", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2, 0, false},
+        DamageCase{"WavCutInAFrame", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 6, 4, false},
+        DamageCase{"Rf64", "cut.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 1, 4, 0, false},
+        DamageCase{"Wave64", "cut.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, 4, 1, false},
+        DamageCase{"Aiff", "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, 3, 0, false},
+        DamageCase{"Caf", "cut.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 1, 2, 0, false},
+        DamageCase{"Au", "cut.au", SF_FORMAT_AU | SF_FORMAT_FLOAT, 1, 4, 0, false},
+        DamageCase{"FlacLfoFile", "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1, 0, 0, true},
+        DamageCase{"WavLfoFile", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 2, 1, true}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A header written before the length was known (while recording, or as a
+// stream) gives a data size of all ones: the file holds what it holds.
+TEST_F(RenderFixture, AWavWithoutADataSizeRendersWhatItHolds) {
+    writeAudio(path("in.wav"), testSignal(1, 48000, 10000), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string bytes = readFile(path("in.wav"));
+    bytes.replace(bytes.find("data") + 4, 4, 4, '\xff');
+    writeFile(path("stream.wav"), bytes);
+    const Audio output =
+        renderOk({"--set", "lv2_enabled=0", path("stream.wav"), path("out.wav")}, path("out.wav"));
+    expectSameSamples(output.samples, readAudio(path("in.wav")).samples);
+}
 
 // A terminating signal in the middle of a render. The renderer is caught
 // with its temporary file open (stopped, so that it cannot finish first),
@@ -337,6 +418,85 @@ INSTANTIATE_TEST_SUITE_P(
         ClippingCase{"Flac24Quiet", "out.flac", {"--quiet"}, "", true},
         ClippingCase{"FloatAiff", "out.aiff", {}, "", false}),
     [](const testing::TestParamInfo<ClippingCase>& info) { return std::string(info.param.name); });
+
+// NaN and infinite samples: the effect is bypassed, so that each reaches the
+// output where the input holds it. A PCM input cannot hold them; there the
+// preloaded fault makes them as the input is read, from samples beyond ±0.5
+// (as a plug-in gone wrong would make them).
+struct NonFiniteCase {
+    const char* name;
+    int inputFormat;
+    const char* output;
+    std::vector<std::string> options;
+    std::vector<size_t> bad; // the samples made NaN or infinite
+    std::string warning;     // after "warning: output '...': "; empty: none
+};
+
+void PrintTo(const NonFiniteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NonFiniteSamples : public RenderFixture, public testing::WithParamInterface<NonFiniteCase> {
+protected:
+    // The input, with the bad samples set to these values in turn, rendered
+    // to output.
+    ProcessResult render(const std::vector<float>& marks, const std::string& output,
+                         const std::vector<std::string>& environment) const {
+        const NonFiniteCase& c = GetParam();
+        Audio input = testSignal(2, 48000, 4000);
+        for (size_t k = 0; k < c.bad.size(); ++k) {
+            input.samples[c.bad[k]] = marks[k % marks.size()];
+        }
+        writeAudio(path("in.input"), input, c.inputFormat);
+        std::vector<std::string> arguments{"--set", "lv2_enabled=0"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {path("in.input"), output});
+        return runRenderer(withBundle(arguments), environment);
+    }
+};
+
+TEST_P(NonFiniteSamples, AreWrittenAsZeroWithOneWarningOfTheirCount) {
+    const NonFiniteCase& c = GetParam();
+    const bool pcm = (c.inputFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    const ProcessResult result =
+        pcm ? render({-0.9f, 0.9f}, path(c.output), faultEnvironment("non-finite-samples"))
+            : render({std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity},
+                     path(c.output), {});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, c.warning.empty() ? ""
+                                            : kPrefix + "warning: output '" + path(c.output) +
+                                                  "': " + c.warning + "\n");
+    // Exactly what the encoder makes of 0 in their place, Vorbis included.
+    const std::string zeroed = path(std::string("zeroed-") + c.output);
+    ASSERT_EQ(render({0.0f}, zeroed, {}).exitCode, 0);
+    expectSameSamples(readAudio(path(c.output)).samples, readAudio(zeroed).samples);
+}
+
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+const std::vector<size_t> kBadSamples{201, 500, 3001, 6000};
+const std::string kFourBad = "4 samples NaN or infinite, written as 0 (the first at frame 100)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, NonFiniteSamples,
+    testing::Values(
+        NonFiniteCase{"Flac24", kFloatWav, "out.flac", {}, kBadSamples, kFourBad},
+        NonFiniteCase{"Ogg", kFloatWav, "out.ogg", {}, kBadSamples, kFourBad},
+        NonFiniteCase{"FloatWav", kFloatWav, "out.wav", {}, kBadSamples, kFourBad},
+        NonFiniteCase{
+            "Pcm16Wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "out.wav", {}, kBadSamples, kFourBad},
+        NonFiniteCase{
+            "Pcm24Wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, "out.wav", {}, kBadSamples, kFourBad},
+        NonFiniteCase{
+            "Pcm16Aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "out.aiff", {}, kBadSamples, kFourBad},
+        NonFiniteCase{"OneSample",
+                      kFloatWav,
+                      "out.flac",
+                      {},
+                      {2001},
+                      "1 sample NaN or infinite, written as 0 (at frame 1000)"},
+        NonFiniteCase{"Quiet", kFloatWav, "out.flac", {"--quiet"}, kBadSamples, ""}),
+    [](const testing::TestParamInfo<NonFiniteCase>& info) { return std::string(info.param.name); });
 
 // Output names as long as the file system allows, in ASCII and in two-byte
 // UTF-8 characters (the temporary name must be shortened at a character).

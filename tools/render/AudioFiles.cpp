@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "AudioFiles.hpp"
 
+#include "AnnouncedData.hpp"
 #include "RenderError.hpp"
 
 #include <algorithm>
@@ -86,7 +87,9 @@ AudioFileReader::AudioFileReader(const std::string& path, const std::string& rol
         close(fFd);
         throw RenderError(fDescription + " holds no audio");
     }
-    fFile.reset(sf_open_fd(fFd, SFM_READ, &fInfo, SF_FALSE));
+    fIo.fd = fFd;
+    fIo.announcedLength = announcedDataEnd(fFd, info.st_size);
+    fFile.reset(openDescriptor(fIo, SFM_READ, fInfo));
     if (!fFile || fInfo.frames <= 0 || fInfo.channels <= 0) {
         const char* problem =
             fFile ? " holds no audio" : " is not in an audio format libsndfile reads";
@@ -113,15 +116,24 @@ uint32_t AudioFileReader::read(float* interleaved, uint32_t frames) {
         got += more;
     }
     fPosition += got;
-    if (got < wanted || sf_error(fFile.get()) != SF_ERR_NO_ERROR) {
-        const std::string reason = sf_error(fFile.get()) != SF_ERR_NO_ERROR
-                                       ? std::string(": ") + sf_strerror(fFile.get())
-                                       : "";
+    if (got < wanted || fIo.error != 0 || sf_error(fFile.get()) != SF_ERR_NO_ERROR) {
         throw RenderError(fDescription + " is damaged: reading stopped at frame " +
                           std::to_string(fPosition) + " of " + std::to_string(fInfo.frames) +
-                          reason);
+                          readFailure());
     }
     return static_cast<uint32_t>(got);
+}
+
+// Why reading stopped when the system or libsndfile says; nothing when the
+// data simply ends early.
+std::string AudioFileReader::readFailure() const {
+    if (fIo.error != 0) {
+        return std::string(": ") + std::strerror(fIo.error);
+    }
+    if (sf_error(fFile.get()) != SF_ERR_NO_ERROR) {
+        return std::string(": ") + sf_strerror(fFile.get());
+    }
+    return {};
 }
 
 bool AudioFileReader::isFile(const std::string& path) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AudioSource.hpp"
+#include "DescriptorIo.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -34,18 +35,23 @@ public:
     int64_t frames() const override { return fInfo.frames; }
     int encoding() const override { return fInfo.format & SF_FORMAT_SUBMASK; }
     // Throws RenderError when the file ends before the frames its header
-    // declares (a damaged or cut file) or libsndfile reports an error.
+    // declares (a damaged or cut file: libsndfile is told the length the
+    // header announces, so a cut in the samples ends the reading too) or
+    // when reading fails.
     uint32_t read(float* interleaved, uint32_t frames) override;
 
     // Whether path names this very file (through any link or other name).
     bool isFile(const std::string& path) const override;
 
 private:
+    std::string readFailure() const;
+
     std::string fDescription; // e.g. "input 'x.wav'"
     int fFd = -1;
     dev_t fDevice = 0;
     ino_t fInode = 0;
     SF_INFO fInfo{};
+    DescriptorIo fIo;
     SndfileHandle fFile; // closed before fFd
     int64_t fPosition = 0;
 };

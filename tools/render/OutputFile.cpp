@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "OutputFile.hpp"
 
+#include "DescriptorIo.hpp"
 #include "RenderError.hpp"
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 namespace OrvelRender {
 
 namespace {
-
-using Io = OutputFile::Io;
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -84,81 +83,13 @@ bool isIntegerEncoding(int format) {
            encoding != SF_FORMAT_VORBIS && encoding != SF_FORMAT_OPUS;
 }
 
-Io& io(void* user) {
-    return *static_cast<Io*>(user);
-}
-
-void noteError(Io& file) {
-    if (file.error == 0) {
-        file.error = errno != 0 ? errno : EIO;
-    }
-}
-
-sf_count_t ioLength(void* user) {
-    struct stat info {};
-    if (fstat(io(user).fd, &info) != 0) {
-        noteError(io(user));
-        return -1;
-    }
-    return info.st_size;
-}
-
-sf_count_t ioSeek(sf_count_t offset, int whence, void* user) {
-    Io& file = io(user);
-    const sf_count_t base = whence == SEEK_CUR   ? file.position
-                            : whence == SEEK_END ? ioLength(user)
-                                                 : 0;
-    file.position = std::max<sf_count_t>(base + offset, 0);
-    return file.position;
-}
-
-sf_count_t ioRead(void* data, sf_count_t count, void* user) {
-    Io& file = io(user);
-    sf_count_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(file.fd, static_cast<char*>(data) + done,
-                                  static_cast<size_t>(count - done), file.position);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            if (got < 0) {
-                noteError(file);
-            }
-            break;
-        }
-        done += got;
-        file.position += got;
-    }
-    return done;
-}
-
-sf_count_t ioWrite(const void* data, sf_count_t count, void* user) {
-    Io& file = io(user);
-    sf_count_t done = 0;
-    while (done < count) {
-        const ssize_t put = pwrite(file.fd, static_cast<const char*>(data) + done,
-                                   static_cast<size_t>(count - done), file.position);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            noteError(file);
-            break;
-        }
-        done += put;
-        file.position += put;
-    }
-    return done;
-}
-
-sf_count_t ioTell(void* user) {
-    return io(user).position;
-}
-
-SF_VIRTUAL_IO gDescriptorIo{ioLength, ioSeek, ioRead, ioWrite, ioTell};
-
 constexpr int kFormatMask = SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK;
+
+// libsndfile's own reason (file null: that of the last open), or ours where
+// it has none: some encoders fail without setting an error.
+std::string sndfileReason(SNDFILE* file, const std::string& ours) {
+    return sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : ours;
+}
 
 } // namespace
 
@@ -204,15 +135,17 @@ void OutputFile::createTemporary() {
         fail(std::strerror(errno));
     }
     fIo.fd = fTemporary.fd();
-    fFile.reset(sf_open_virtual(&gDescriptorIo, SFM_WRITE, &fInfo, &fIo));
+    fFile.reset(openDescriptor(fIo, SFM_WRITE, fInfo));
     if (!fFile) {
-        fail(fIo.error != 0 ? std::strerror(fIo.error) : sf_strerror(nullptr));
+        fail(fIo.error != 0 ? std::strerror(fIo.error)
+                            : sndfileReason(nullptr, "libsndfile cannot create it"));
     }
     // Out-of-range samples saturate in integer encodings instead of wrapping.
     sf_command(fFile.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
 }
 
-void OutputFile::write(const float* interleaved, uint32_t frames) {
+void OutputFile::write(float* interleaved, uint32_t frames) {
+    silenceNonFinite(interleaved, frames);
     if (fIntegerEncoding) {
         countClipping(interleaved, frames);
     }
@@ -221,9 +154,27 @@ void OutputFile::write(const float* interleaved, uint32_t frames) {
         fail(std::strerror(fIo.error));
     }
     if (written != static_cast<sf_count_t>(frames)) {
-        fail(sf_strerror(fFile.get()));
+        fail(sndfileReason(fFile.get(),
+                           "libsndfile wrote " + std::to_string(std::max<sf_count_t>(written, 0)) +
+                               " of " + std::to_string(frames) + " frames and gave no reason"));
     }
     fFramesWritten += frames;
+}
+
+// No encoding holds NaN or infinity as sound: the integer ones turn them into
+// full-scale clicks or fail, Vorbis into silence around them, and a float
+// file passes them on to whatever plays it.
+void OutputFile::silenceNonFinite(float* interleaved, uint32_t frames) {
+    const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(fInfo.channels);
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(interleaved[i])) {
+            if (fNonFinite.samples++ == 0) {
+                fNonFinite.firstFrame =
+                    fFramesWritten + static_cast<int64_t>(i / static_cast<size_t>(fInfo.channels));
+            }
+            interleaved[i] = 0.0f;
+        }
+    }
 }
 
 void OutputFile::countClipping(const float* interleaved, uint32_t frames) {
@@ -247,12 +198,15 @@ void OutputFile::finishEncoding() {
     sf_write_sync(fFile.get());
     const bool failed = sf_error(fFile.get()) != SF_ERR_NO_ERROR;
     const std::string reason = sf_strerror(fFile.get());
-    const bool closeFailed = sf_close(fFile.release()) != 0;
+    const int closeError = sf_close(fFile.release());
     if (fIo.error != 0) {
         fail(std::strerror(fIo.error));
     }
-    if (failed || closeFailed) {
+    if (failed) {
         fail(reason);
+    }
+    if (closeError != SF_ERR_NO_ERROR) {
+        fail(sf_error_number(closeError));
     }
     if (fsync(fTemporary.fd()) != 0) {
         fail(std::strerror(errno));
@@ -262,11 +216,13 @@ void OutputFile::finishEncoding() {
 // Reads the finished file back through the same descriptor: its header must
 // describe what was written, and its last frame must decode.
 void OutputFile::verify() {
-    Io reader{fTemporary.fd(), 0, 0};
+    DescriptorIo reader{};
+    reader.fd = fTemporary.fd();
     SF_INFO info{};
-    const SndfileHandle file(sf_open_virtual(&gDescriptorIo, SFM_READ, &info, &reader));
+    const SndfileHandle file(openDescriptor(reader, SFM_READ, info));
     if (!file) {
-        fail(std::string("the finished file does not read back: ") + sf_strerror(nullptr));
+        fail(std::string("the finished file does not read back: ") +
+             sndfileReason(nullptr, "libsndfile gives no reason"));
     }
     if ((info.format & kFormatMask) != (fInfo.format & kFormatMask) ||
         info.channels != fInfo.channels || info.samplerate != fInfo.samplerate) {

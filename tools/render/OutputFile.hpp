@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AudioFiles.hpp"
+#include "DescriptorIo.hpp"
 #include "StopSignals.hpp"
 
 #include <cstdint>
@@ -18,6 +19,12 @@ struct Clipping {
     float peak = 0.0f; // largest magnitude seen, clipped or not
 };
 
+// NaN and infinite samples, written as 0.
+struct NonFinite {
+    int64_t samples = 0;
+    int64_t firstFrame = 0; // the frame holding the first of them
+};
+
 class OutputFile {
 public:
     // path may name an existing file (a symbolic link is followed: its
@@ -29,26 +36,20 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void write(const float* interleaved, uint32_t frames);
+    // Writes NaN and infinite samples as 0, in interleaved too.
+    void write(float* interleaved, uint32_t frames);
     // Finishes the file, checks that it reads back as written, makes it
     // durable and puts it in place. Throws RenderError.
     void commit();
 
     const Clipping& clipping() const { return fClipping; }
-
-    // Descriptor I/O for libsndfile that remembers the first error, so that
-    // a write the encoder does not report (a full disk under FLAC or Ogg)
-    // still fails the render. Public for libsndfile's C callbacks.
-    struct Io {
-        int fd = -1;
-        int64_t position = 0;
-        int error = 0;
-    };
+    const NonFinite& nonFinite() const { return fNonFinite; }
 
 private:
     [[noreturn]] void fail(const std::string& reason) const;
     mode_t finishedFileMode() const;
     void createTemporary();
+    void silenceNonFinite(float* interleaved, uint32_t frames);
     void countClipping(const float* interleaved, uint32_t frames);
     void finishEncoding();
     void verify();
@@ -59,12 +60,13 @@ private:
     mode_t fMode = 0;    // permission bits the finished file gets
     SF_INFO fInfo{};
     TemporaryFile fTemporary;
-    Io fIo;
+    DescriptorIo fIo;
     SndfileHandle fFile; // closed before fTemporary
 
     int64_t fFramesWritten = 0;
     bool fIntegerEncoding = false;
     Clipping fClipping;
+    NonFinite fNonFinite;
 };
 
 } // namespace OrvelRender

@@ -152,13 +152,26 @@ void warnAboveDesignRate(const RenderSettings& settings, const std::string& sour
     }
 }
 
+std::string sampleCount(int64_t samples) {
+    return std::to_string(samples) + (samples == 1 ? " sample" : " samples");
+}
+
+void warnAboutNonFinite(const RenderSettings& settings, const NonFinite& nonFinite) {
+    if (nonFinite.samples > 0) {
+        warn(settings, "output '" + settings.output + "': " + sampleCount(nonFinite.samples) +
+                           " NaN or infinite, written as 0 (" +
+                           (nonFinite.samples == 1 ? "at" : "the first at") + " frame " +
+                           std::to_string(nonFinite.firstFrame) + ")");
+    }
+}
+
 void warnAboutClipping(const RenderSettings& settings, const Clipping& clipping) {
     if (clipping.samples > 0) {
         char peak[64];
         std::snprintf(peak, sizeof peak, "%.3g, %+.1f dBFS", clipping.peak,
                       20.0 * std::log10(clipping.peak));
-        warn(settings, "output '" + settings.output + "': " + std::to_string(clipping.samples) +
-                           " samples clipped (peak " + peak + ")");
+        warn(settings, "output '" + settings.output + "': " + sampleCount(clipping.samples) +
+                           " clipped (peak " + peak + ")");
     }
 }
 
@@ -198,6 +211,7 @@ void render(const RenderSettings& settings) {
     warnAboveDesignRate(settings, sourceName, source->sampleRate());
     renderBlocks(*source, lfo, runners, output, settings);
     output.commit();
+    warnAboutNonFinite(settings, output.nonFinite());
     warnAboutClipping(settings, output.clipping());
 }
 
