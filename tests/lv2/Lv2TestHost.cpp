@@ -56,6 +56,14 @@ const Library& library(Module module) {
         static const Library kMissingPluginProbe(ORVEL_LV2_MISSING_PROBE_PATH);
         return kMissingPluginProbe;
     }
+    if (module == Module::PhaserLfo) {
+        static const Library kPhaserLfo(ORVEL_LV2_PHASER_LFO_PATH);
+        return kPhaserLfo;
+    }
+    if (module == Module::PhaserLfoStereo) {
+        static const Library kPhaserLfoStereo(ORVEL_LV2_PHASER_LFO_STEREO_PATH);
+        return kPhaserLfoStereo;
+    }
     static const Library kPhaser(ORVEL_LV2_MODULE_PATH);
     return kPhaser;
 }

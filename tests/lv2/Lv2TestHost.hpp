@@ -36,8 +36,17 @@ constexpr const char* kDouble = LV2_ATOM__Double;
 
 // The plug-in libraries the tests load: the phaser, a probe whose output
 // parameters the phaser lacks, one whose inputs and outputs alternate, a probe
-// that wants the time position, and one whose plug-in cannot be created.
-enum class Module { Phaser, OutputProbe, InterleavedProbe, TimeProbe, MissingPluginProbe };
+// that wants the time position, one whose plug-in cannot be created, and the
+// two editions of the phaser with its LFO built in.
+enum class Module {
+    Phaser,
+    OutputProbe,
+    InterleavedProbe,
+    TimeProbe,
+    MissingPluginProbe,
+    PhaserLfo,
+    PhaserLfoStereo
+};
 
 // The library's discovery function, from the library loaded once per process.
 const LV2_Descriptor* discover(uint32_t index, Module module = Module::Phaser);

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: BSL-1.0
 # Makes both packages with cpack and checks what they hold.
 # Arguments: CPACK, DPKG_DEB, BUILD_DIR, STAGE_DIR, LV2_DIR (the bundles'
-# install dir relative to the prefix) and BUNDLES, the bundle names.
+# install dir relative to the prefix), BUNDLES, the bundle names, and
+# FURTHER_PLUGINS, the further libraries of bundles of several plug-ins, as
+# <bundle>/<library name>.
 file(REMOVE_RECURSE ${STAGE_DIR})
 
 function(run)
@@ -48,6 +50,12 @@ set(bundle_files)
 foreach(bundle IN LISTS BUNDLES)
   list(APPEND bundle_files
     ${bundle}.lv2/manifest.ttl ${bundle}.lv2/${bundle}.so ${bundle}.lv2/${bundle}.ttl)
+endforeach()
+foreach(plugin IN LISTS FURTHER_PLUGINS)
+  string(REPLACE "/" ";" parts ${plugin})
+  list(GET parts 0 bundle)
+  list(GET parts 1 name)
+  list(APPEND bundle_files ${bundle}.lv2/${name}.so ${bundle}.lv2/${name}.ttl)
 endforeach()
 
 make_package(DEB "*.deb")

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: BSL-1.0
 # Installs the build tree into a staging directory and checks that the bundle
 # lands where ORVEL_LV2_INSTALL_DIR says (relative to the prefix, or
-# absolute), holding exactly the build tree's library and Turtle files.
+# absolute), holding exactly the build tree's libraries and Turtle files.
 # Arguments: BUILD_DIR, STAGE_DIR, INSTALL_DIR, BUNDLE_DIR, BUNDLE_NAME and
 # COMPONENT, the install component of the bundle.
 set(prefix /opt/orvel-install-check)
@@ -23,8 +23,14 @@ endif()
 
 file(GLOB contents RELATIVE ${installed} ${installed}/*)
 list(SORT contents)
-set(expected manifest.ttl ${BUNDLE_NAME}.so ${BUNDLE_NAME}.ttl)
+file(GLOB expected RELATIVE ${BUNDLE_DIR} ${BUNDLE_DIR}/*)
 list(SORT expected)
+foreach(file manifest.ttl ${BUNDLE_NAME}.so ${BUNDLE_NAME}.ttl)
+  list(FIND expected ${file} found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the build tree's ${BUNDLE_DIR} lacks ${file}")
+  endif()
+endforeach()
 if(NOT contents STREQUAL expected)
   message(FATAL_ERROR "${installed} holds [${contents}], expected [${expected}]")
 endif()

@@ -74,17 +74,25 @@ Report validate(const std::vector<std::string>& files) {
 }
 
 // The installed schemas do not make an lv2:Plugin a doap:Project, so the
-// maintainer's domain is the one finding a sound description gets.
-void expectOnlyTheMaintainerDomain(const Report& report, const std::string& uri) {
-    const Finding maintainerDomain{
-        "error: Subject not in domain <http://usefulinc.com/ns/doap#Project>", uri,
-        "http://usefulinc.com/ns/doap#maintainer", ""};
-    ASSERT_EQ(report.findings.size(), 1u) << report.summary;
-    Finding finding = report.findings[0];
-    finding.object = ""; // a blank node, whose label the validator invents
-    EXPECT_EQ(finding, maintainerDomain);
-    EXPECT_TRUE(startsWith(report.summary, "Found 1 errors among ")) << report.summary;
+// maintainer's domain is the one finding a sound description gets: one for
+// each plug-in described.
+void expectOnlyTheMaintainerDomain(const Report& report, const std::vector<std::string>& uris) {
+    ASSERT_EQ(report.findings.size(), uris.size()) << report.summary;
+    for (size_t i = 0; i < uris.size(); ++i) {
+        const Finding maintainerDomain{
+            "error: Subject not in domain <http://usefulinc.com/ns/doap#Project>", uris[i],
+            "http://usefulinc.com/ns/doap#maintainer", ""};
+        Finding finding = report.findings[i];
+        finding.object = ""; // a blank node, whose label the validator invents
+        EXPECT_EQ(finding, maintainerDomain);
+    }
+    const std::string summary = "Found " + std::to_string(uris.size()) + " errors among ";
+    EXPECT_TRUE(startsWith(report.summary, summary.c_str())) << report.summary;
     EXPECT_EQ(report.otherLines, std::vector<std::string>{});
+}
+
+void expectOnlyTheMaintainerDomain(const Report& report, const std::string& uri) {
+    expectOnlyTheMaintainerDomain(report, std::vector<std::string>{uri});
 }
 
 TEST(BundleValidation, BuildTreeFilesGetOnlyTheMaintainerDomainFinding) {
@@ -99,6 +107,15 @@ TEST(BundleValidation, LfoPhaseBuildTreeFilesGetOnlyTheMaintainerDomainFinding) 
     expectOnlyTheMaintainerDomain(
         validate({bundle + "/manifest.ttl", bundle + "/orvel-lfo-phase.ttl"}),
         TtlTest::kLfoPhaseUri);
+}
+
+// Both editions, their presets included.
+TEST(BundleValidation, PhaserLfoBuildTreeFilesGetOnlyTheMaintainerDomainFindings) {
+    const std::string bundle = TtlTest::kPhaserLfoBundleDirectory;
+    expectOnlyTheMaintainerDomain(
+        validate({bundle + "/manifest.ttl", bundle + "/orvel-phaser.ttl",
+                  bundle + "/orvel-phaser-stereo.ttl"}),
+        std::vector<std::string>{TtlTest::kPhaserLfoUri, TtlTest::kPhaserLfoStereoUri});
 }
 
 struct ProbeLibrary {

@@ -15,6 +15,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/presets/presets.h>
 #include <serd/serd.h>
 #pragma GCC diagnostic pop
 
@@ -91,9 +92,31 @@ void checkTurtleFile(const LilvNode* fileUri) {
     }
 }
 
+// Where a preset's port values go as lilv hands them over, with their types.
+struct PresetValues {
+    PresetInfo* preset;
+    LV2_URID floatType;
+    LV2_URID intType;
+};
+
+void addPresetValue(const char* symbol, void* data, const void* value, uint32_t size,
+                    uint32_t type) {
+    const PresetValues& values = *static_cast<const PresetValues*>(data);
+    float number = 0.0f;
+    if (type == values.floatType && size == sizeof(float))
+        std::memcpy(&number, value, sizeof number);
+    else if (type == values.intType && size == sizeof(int32_t))
+        number = static_cast<float>(*static_cast<const int32_t*>(value));
+    else
+        return;
+    values.preset->values.emplace_back(symbol, number);
+}
+
 } // namespace
 
 struct World::Nodes {
+    Node preset;
+    Node label;
     Node audioPort;
     Node cvPort;
     Node controlPort;
@@ -104,6 +127,8 @@ struct World::Nodes {
 };
 
 World::World() : fWorld(lilv_world_new()), fNodes(std::make_unique<Nodes>()) {
+    fNodes->preset.reset(lilv_new_uri(fWorld, LV2_PRESETS__Preset));
+    fNodes->label.reset(lilv_new_uri(fWorld, LILV_NS_RDFS "label"));
     fNodes->audioPort.reset(lilv_new_uri(fWorld, LV2_CORE__AudioPort));
     fNodes->cvPort.reset(lilv_new_uri(fWorld, LV2_CORE__CVPort));
     fNodes->controlPort.reset(lilv_new_uri(fWorld, LV2_CORE__ControlPort));
@@ -153,6 +178,38 @@ std::vector<PortInfo> World::ports(const LilvPlugin* plugin) const {
     for (uint32_t index = 0; index < count; ++index) {
         result.push_back(describePort(plugin, index));
     }
+    return result;
+}
+
+std::vector<std::string> World::requiredFeatures(const LilvPlugin* plugin) const {
+    std::vector<std::string> result;
+    LilvNodes* features = lilv_plugin_get_required_features(plugin);
+    LILV_FOREACH(nodes, i, features)
+    result.emplace_back(lilv_node_as_uri(lilv_nodes_get(features, i)));
+    lilv_nodes_free(features);
+    return result;
+}
+
+std::vector<PresetInfo> World::presets(const LilvPlugin* plugin) const {
+    std::vector<PresetInfo> result;
+    UridMap urids;
+    LilvNodes* related = lilv_plugin_get_related(plugin, fNodes->preset.get());
+    LILV_FOREACH(nodes, i, related) {
+        const LilvNode* preset = lilv_nodes_get(related, i);
+        lilv_world_load_resource(fWorld, preset);
+        PresetInfo info;
+        info.uri = lilv_node_as_uri(preset);
+        const Node label(lilv_world_get(fWorld, preset, fNodes->label.get(), nullptr));
+        info.label = label ? lilv_node_as_string(label.get()) : "";
+        LilvState* state = lilv_state_new_from_world(fWorld, urids.mapFeature(), preset);
+        if (state != nullptr) {
+            PresetValues values{&info, urids.map(LV2_ATOM__Float), urids.map(LV2_ATOM__Int)};
+            lilv_state_emit_port_values(state, addPresetValue, &values);
+            lilv_state_free(state);
+        }
+        result.push_back(std::move(info));
+    }
+    lilv_nodes_free(related);
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -40,6 +41,13 @@ struct PortInfo {
     bool integer = false;
 };
 
+// A preset as the bundle describes it: its label and a value per port symbol.
+struct PresetInfo {
+    std::string uri;
+    std::string label;
+    std::vector<std::pair<std::string, float>> values;
+};
+
 // Owns the lilv world and the nodes it keeps asking about.
 class World {
 public:
@@ -60,6 +68,10 @@ public:
     // throws HostError naming the first file that cannot be read.
     void checkDescription(const LilvPlugin* plugin) const;
     std::vector<PortInfo> ports(const LilvPlugin* plugin) const;
+    // The features the plug-in's description requires of a host.
+    std::vector<std::string> requiredFeatures(const LilvPlugin* plugin) const;
+    // The plug-in's presets, as hosts list them, in lilv's order.
+    std::vector<PresetInfo> presets(const LilvPlugin* plugin) const;
 
 private:
     PortInfo describePort(const LilvPlugin* plugin, uint32_t index) const;
