@@ -2,7 +2,7 @@
 #include "LfoPhasePlugin.hpp"
 
 #include "LfoPhaseSettings.hpp"
-#include "PluginInfo.hpp"
+#include "PluginEntry.hpp"
 
 #include <cstring>
 
@@ -98,27 +98,14 @@ void LfoPhasePlugin::sampleRateChanged(double newSampleRate) {
     fDsp.setup(newSampleRate);
 }
 
-const PlugKit::PluginInfo& PlugKit::getPluginInfo() noexcept {
-    static constexpr PluginInfo kInfo = {LfoPhaseSettings::kUri,
-                                         "Orvel LFO phase",
-                                         "NVZ",
-                                         "Orvel LFO phase",
-                                         "lv2:OscillatorPlugin",
-                                         1,
-                                         2,
-                                         true};
-    return kInfo;
-}
+// One audio input, the audio and the ramp out, and the host's transport.
+constexpr PlugKit::PluginInfo kInfo = {LfoPhaseSettings::kUri,
+                                       "Orvel LFO phase",
+                                       "NVZ",
+                                       "Orvel LFO phase",
+                                       "lv2:OscillatorPlugin",
+                                       1,
+                                       2,
+                                       true};
 
-namespace PlugKit {
-
-Plugin* createPlugin() {
-    // No exception may reach the host: an exhausted heap yields no plug-in.
-    try {
-        return new LfoPhasePlugin();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace PlugKit
+PLUGKIT_PLUGIN_ENTRY(kInfo, new LfoPhasePlugin())

@@ -4,6 +4,7 @@
 #include "FlushToZero.hpp"
 #include "PhaserSettings.hpp"
 #include "PhaserShared.hpp"
+#include "PluginEntry.hpp"
 
 #include <cstring>
 
@@ -13,8 +14,7 @@ constexpr char kName[] = "Orvel phaser Ext";
 
 } // namespace
 
-PhaserPlugin::PhaserPlugin()
-    : Plugin(OrvelPhaserDsp::NumActives, 0, 0), fDsp(), fBypass() {
+PhaserPlugin::PhaserPlugin() : Plugin(OrvelPhaserDsp::NumActives, 0, 0), fDsp(), fBypass() {
     fDsp.init(static_cast<float>(getSampleRate()));
 }
 
@@ -100,24 +100,10 @@ OrvelPhaserDsp::DspState PhaserPlugin::getDspState() const {
     return fDsp.getState();
 }
 
-namespace PlugKit {
-
 // Two audio inputs (the signal, then the LFO phase) and one output; no
 // transport. The name doubles as the label that MOD-style hosts show.
-const PluginInfo& getPluginInfo() noexcept {
-    static constexpr PluginInfo kInfo = {
-        PhaserSettings::kUri, kName, "NVZ", kName, "lv2:PhaserPlugin", 2, 1, false,
-    };
-    return kInfo;
-}
+constexpr PlugKit::PluginInfo kInfo = {
+    PhaserSettings::kUri, kName, "NVZ", kName, "lv2:PhaserPlugin", 2, 1, false,
+};
 
-Plugin* createPlugin() {
-    // No exception may reach the host: an exhausted heap yields no plug-in.
-    try {
-        return new PhaserPlugin();
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace PlugKit
+PLUGKIT_PLUGIN_ENTRY(kInfo, new PhaserPlugin())

@@ -4,6 +4,7 @@
 #include "PhaserLfoPlugin.hpp"
 #include "PhaserLfoPresets.hpp"
 #include "PhaserLfoSettings.hpp"
+#include "PluginEntry.hpp"
 
 namespace {
 
@@ -24,26 +25,11 @@ constexpr const Edition& kEdition = kEditions[PHASER_LFO_CHANNELS - 1];
 
 } // namespace
 
-namespace PlugKit {
-
 // The transport through an optional event input; no host feature needed; the
 // host's blocks whole, so that the ramp follows each report at its frame while
 // the phaser runs each block as one.
-const PluginInfo& getPluginInfo() noexcept {
-    static constexpr PluginInfo kInfo = {
-        kEdition.uri,      kEdition.name,     "NVZ", kEdition.name, "lv2:PhaserPlugin",
-        kEdition.channels, kEdition.channels, true,  false,         true,
-        kEdition.presets};
-    return kInfo;
-}
+constexpr PlugKit::PluginInfo kInfo = {
+    kEdition.uri,      kEdition.name, "NVZ", kEdition.name, "lv2:PhaserPlugin", kEdition.channels,
+    kEdition.channels, true,          false, true,          kEdition.presets};
 
-Plugin* createPlugin() {
-    // No exception may reach the host: an exhausted heap yields no plug-in.
-    try {
-        return new PhaserLfoPlugin(kEdition.channels);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-} // namespace PlugKit
+PLUGKIT_PLUGIN_ENTRY(kInfo, new PhaserLfoPlugin(kEdition.channels))

@@ -394,14 +394,15 @@ void appendControlPorts(String& ttl, const PluginExporter& exporter) {
                 [&](uint32_t i) { appendControlPort(ttl, exporter, i); });
 }
 
-// LV2 versions have no major number: a non-zero major field lifts the minor
-// version by two.
+// LV2 versions have no major number. The fields are those d_packVersion
+// packs; lv2:microVersion is the minor field, and lv2:minorVersion the micro
+// field, lifted by two when the major field is not 0.
 void appendVersion(String& ttl, uint32_t version) {
     const uint32_t major = (version >> 16) & 0xFF;
-    const uint32_t micro = (version >> 8) & 0xFF;
-    const uint32_t minor = (version & 0xFF) + (major != 0 ? 2 : 0);
-    append(ttl, "    lv2:microVersion ", String(micro), " ;\n");
-    append(ttl, "    lv2:minorVersion ", String(minor), " .\n");
+    const uint32_t minor = (version >> 8) & 0xFF;
+    const uint32_t micro = (version & 0xFF) + (major != 0 ? 2 : 0);
+    append(ttl, "    lv2:microVersion ", String(minor), " ;\n");
+    append(ttl, "    lv2:minorVersion ", String(micro), " .\n");
 }
 
 // Brand and label are the product's, not the instance's: they are written the
