@@ -167,6 +167,7 @@ constexpr float kMaxSampleRate = 192000.0f;
 // The loop's resonance at the deepest feedback brings the chain output to at
 // most 1 / (1 - 0.99) = 100 times its input; legitimate sweeps stay below 20.
 constexpr float kMaxResonance = 99.0f;
+// Where the guard's bound saturates.
 constexpr float kLargest = std::numeric_limits<float>::max();
 // ln 2 / 10 s: the guard's memory of the input peak halves every 10 s, far
 // more slowly than the loop rings out (a time constant of about 1.6 s at the
@@ -491,22 +492,22 @@ struct DcBlocker {
     }
 };
 
-// A value minus itself is 0 when it is finite and NaN when it is not, as in
-// mydsp::stateIsFinite.
-bool isFinite(const OrvelPhaserDsp::FeedbackState& s) {
-    const float probe = ((s.highPass - s.highPass) + (s.stage1 - s.stage1)) +
-                        ((s.stage2 - s.stage2) + (s.stage3 - s.stage3)) +
-                        ((s.stage4 - s.stage4) + (s.chainOut - s.chainOut));
-    return probe == probe;
+// 0 when every field is finite and NaN when one is not: their sum minus
+// itself (see mydsp::stateIsFinite). A sum that overflows gives NaN too,
+// which only a loop near the largest float reaches.
+float nonFiniteProbe(const OrvelPhaserDsp::FeedbackState& s) {
+    const float sum = ((s.highPass + s.stage1) + (s.stage2 + s.stage3)) + (s.stage4 + s.chainOut);
+    return sum - sum;
 }
 
 // The guard against a loop pumped by its coefficient. A coefficient that
 // moves fast (audio or noise on the LFO input) can make the time-varying loop
 // gain exceed 1 although every single coefficient is stable; the non-finite
 // rule only catches what has already overflowed. A chunk whose chain output
-// exceeds kMaxResonance times the input's recent peak is pumped: its wet
-// signal is dropped and the loop starts again from silence. The recent peak
-// follows the input's peak and falls slowly (kPeakHalvingRate).
+// exceeds kMaxResonance times the input's recent peak, or whose loop
+// overflowed, is pumped: its wet signal is dropped and the loop starts again
+// from silence. The recent peak follows the input's peak and falls slowly
+// (kPeakHalvingRate).
 struct LoopGuard {
     float decay;     // of the peak, per frame
     float inputPeak; // the input's recent peak
@@ -525,26 +526,33 @@ struct LoopGuard {
     __attribute__((always_inline)) void check(OrvelPhaserDsp::FeedbackState& s, float dcState,
                                               const float* input, Signal& o, int frames) {
         inputPeak = std::max(inputPeak * decayOver(frames), OrvelPhaserDsp::peakOf(input, frames));
-        if (OrvelPhaserDsp::peakOf(o.frames(), frames) > bound() || overflowed(s, dcState)) {
+        if (pumped(OrvelPhaserDsp::peakOf(o.frames(), frames), s, dcState)) {
             s = OrvelPhaserDsp::FeedbackState{};
             std::fill(o.frames(), o.frames() + frames, 0.0f);
         }
     }
 
     // kMaxResonance times the peak, but no more than the room the input
-    // leaves below the largest float: the product alone would overflow for a
-    // peak above FLT_MAX / 99 and pass every chunk, and a wet signal beside an
-    // input near the largest float would overflow the mix.
+    // leaves below the largest float: the product alone is infinite for a
+    // peak above FLT_MAX / 99 and would pass every chunk, and a wet signal
+    // within it could carry the mix beside such an input past the largest
+    // float. Near the top of the range the wet signal is dropped instead (an
+    // infinite peak leaves no room at all); below a peak of FLT_MAX / 100 the
+    // bound is the product.
     float bound() const { return std::min(kMaxResonance * inputPeak, kLargest - inputPeak); }
 
-    // A loop whose values passed the largest float inside the chunk: its
-    // chain output can then turn NaN without ever having been infinite, and
-    // the peak passes NaN over. The high-pass state keeps whatever non-finite
-    // value the chain output had, so the loop state at the chunk's end tells.
-    // A DC blocker state that is not finite (a non-finite input sample
-    // entered it) leaves the loop to the non-finite rule.
-    static bool overflowed(const OrvelPhaserDsp::FeedbackState& s, float dcState) {
-        return !isFinite(s) && std::isfinite(dcState);
+    // The chain output's peak beyond the bound; or a loop whose values passed
+    // the largest float inside the chunk: its chain output can then turn NaN
+    // without ever having been infinite, and the peak passes NaN over. The
+    // high-pass state keeps whatever non-finite value the chain output had,
+    // so the loop state at the chunk's end tells. A non-finite input sample,
+    // which leaves the DC blocker's state non-finite, is the non-finite
+    // rule's case instead. One test decides the common case: the probe adds
+    // nothing to a finite loop's peak.
+    bool pumped(float peak, const OrvelPhaserDsp::FeedbackState& s, float dcState) const {
+        if (peak + nonFiniteProbe(s) <= bound())
+            return false;
+        return peak > bound() || std::isfinite(dcState);
     }
 
     // decay^frames, for 1 to 32 frames, by squaring. Over the bits of a

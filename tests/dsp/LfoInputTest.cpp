@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSL-1.0
 // Whatever arrives on the LFO input (a DAW feeds it the track's audio, users
 // patch anything there) the output stays finite and within the loop's own
-// resonance of the input, and once a proper phase ramp returns the output
-// converges on that of an instance that only ever saw the ramp.
+// resonance of the input, even after a sample near the largest float, and
+// once a proper phase ramp returns the output converges on that of an
+// instance that only ever saw the ramp.
 #include "FrameByFramePhaser.hpp"
 #include "Noise.hpp"
 #include "PhaserDsp.hpp"
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -106,20 +110,39 @@ void PrintTo(const Setting& s, std::ostream* os) {
     *os << nameOf(s);
 }
 
-// Depth 99 and mix 100: the feedback at its strongest, the wet signal alone.
+// Feedback depth and mix.
+struct Blend {
+    float depth;
+    float mix;
+};
+
+// The feedback at its strongest, the wet signal alone.
+constexpr Blend kStrongest{99.0f, 100.0f};
+
+void configure(PhaserDsp& dsp, const Setting& s, const Blend& b) {
+    dsp.init(s.rate);
+    dsp.setParameter(OrvelPhaserDsp::kColor, s.color);
+    dsp.setParameter(OrvelPhaserDsp::kFeedbackDepth, b.depth);
+    dsp.setParameter(OrvelPhaserDsp::kFeedbackHpfCutoff, s.cut);
+    dsp.setParameter(OrvelPhaserDsp::kMix, b.mix);
+}
+
+// frames of the streams through dsp into out, in calls of the given sizes in turn.
+void runInCalls(PhaserDsp& dsp, const float* input, const float* lfo, float* out, size_t frames,
+                std::initializer_list<size_t> calls) {
+    for (size_t at = 0, k = 0; at < frames; ++k) {
+        const size_t call = std::min(calls.begin()[k % calls.size()], frames - at);
+        dsp.process(input + at, lfo + at, out + at, static_cast<uint32_t>(call));
+        at += call;
+    }
+}
+
 std::vector<float> render(const Setting& s, const std::vector<float>& input,
                           const std::vector<float>& lfo) {
     PhaserDsp dsp;
-    dsp.init(s.rate);
-    dsp.setParameter(OrvelPhaserDsp::kColor, s.color);
-    dsp.setParameter(OrvelPhaserDsp::kFeedbackDepth, 99.0f);
-    dsp.setParameter(OrvelPhaserDsp::kFeedbackHpfCutoff, s.cut);
-    dsp.setParameter(OrvelPhaserDsp::kMix, 100.0f);
+    configure(dsp, s, kStrongest);
     std::vector<float> out(input.size());
-    for (size_t at = 0; at < input.size(); at += 256) {
-        const auto frames = static_cast<uint32_t>(std::min<size_t>(256, input.size() - at));
-        dsp.process(input.data() + at, lfo.data() + at, out.data() + at, frames);
-    }
+    runInCalls(dsp, input.data(), lfo.data(), out.data(), input.size(), {256});
     return out;
 }
 
@@ -199,6 +222,91 @@ TEST_P(LfoInput, RingingOutAfterTheInputStopsIsLeftAlone) {
     const float tolerance = 3e-5f * std::max(1.0f, peakOf(expected));
     for (int n = 0; n < frames; ++n)
         ASSERT_NEAR(actual[n], expected[n], tolerance) << "at " << n;
+}
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+// The loudest single samples, from 1e30 up to the largest float.
+constexpr float kBlasts[] = {1e30f, 1e36f, 3.4e36f, 1e37f, kLargest, -kLargest};
+
+// The defaults, and the strongest feedback.
+constexpr Blend kBlends[] = {{75.0f, 50.0f}, kStrongest};
+
+// Silence before the sample, long enough for the effect to fade in (64 calls
+// of 256 frames), and after it.
+constexpr size_t kLeadIn = 16384;
+constexpr size_t kQuiet = 16000;
+
+// What pumps the loop: the hostile signals, and a ramp of a quarter cycle per frame.
+std::vector<Hostile> pumpingSignals() {
+    std::vector<Hostile> signals(std::begin(kHostile), std::end(kHostile));
+    signals.push_back({"QuarterCyclePerFrame",
+                       [](int frames, double rate) { return ramp(frames, rate, rate / 4.0); }});
+    return signals;
+}
+
+// The lead-in in calls of 256 frames, then the sample as a call of its own
+// and the rest in calls of 256, 1 and 7 frames in turn (long calls and short
+// ones).
+std::vector<float> renderAroundTheSample(PhaserDsp& dsp, const std::vector<float>& input,
+                                         const std::vector<float>& lfo) {
+    std::vector<float> out(input.size());
+    runInCalls(dsp, input.data(), lfo.data(), out.data(), kLeadIn, {256});
+    runInCalls(dsp, input.data() + kLeadIn, lfo.data() + kLeadIn, out.data() + kLeadIn,
+               input.size() - kLeadIn, {1, 256, 7});
+    return out;
+}
+
+// Finite, and within the loop's resonance of the input's recent peak mixed
+// with the input: |x| + wet gain · 99 · peak, the peak falling as the guard's
+// memory does (by half in 10 s); 1 % for the guard's decay, which is worked
+// out chunk by chunk in single precision.
+testing::AssertionResult withinTheLoopsResonance(const std::vector<float>& out,
+                                                 const std::vector<float>& input, float rate,
+                                                 float mix) {
+    const double decay = std::exp(-std::log(2.0) / 10.0 / rate);
+    const double wetGain = std::sin(mix * M_PI / 200.0);
+    double peak = 0.0;
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double x = std::fabs(static_cast<double>(input[n]));
+        peak = std::max(peak * decay, x);
+        if (!std::isfinite(out[n]) || std::fabs(out[n]) > 1.01 * (x + wetGain * 99.0 * peak))
+            return testing::AssertionFailure() << out[n] << " at " << n << ", the peak " << peak;
+    }
+    return testing::AssertionSuccess();
+}
+
+// One sample near the largest float, then silence: on a slow ramp, then while
+// the LFO input pumps the loop. The guard's bound must not overflow with it,
+// nor the mix beside it; and only the loop starts again from silence: the
+// non-finite rule, which would fade the whole effect in anew, never has to
+// step in, so the bypass meter reads as that of an instance that saw
+// silence alone.
+TEST_P(LfoInput, OneHugeSampleLeavesTheGuardWorking) {
+    const Setting& s = GetParam();
+    const int pumped = static_cast<int>(s.rate / 2.0f);
+    const std::vector<float> silence(kLeadIn + 1 + kQuiet + pumped, 0.0f);
+    for (const Hostile& h : pumpingSignals()) {
+        std::vector<float> lfo = ramp(kLeadIn + 1 + kQuiet, s.rate, 0.5);
+        const std::vector<float> fast = h.signal(pumped, s.rate);
+        lfo.insert(lfo.end(), fast.begin(), fast.end());
+        for (const Blend& b : kBlends) {
+            for (const float blast : kBlasts) {
+                SCOPED_TRACE(testing::Message() << h.name << ", the sample " << blast << ", depth "
+                                                << b.depth << ", mix " << b.mix);
+                std::vector<float> input = silence;
+                input[kLeadIn] = blast;
+                PhaserDsp hit;
+                PhaserDsp quiet;
+                configure(hit, s, b);
+                configure(quiet, s, b);
+                const std::vector<float> out = renderAroundTheSample(hit, input, lfo);
+                renderAroundTheSample(quiet, silence, lfo);
+                EXPECT_TRUE(withinTheLoopsResonance(out, input, s.rate, b.mix));
+                EXPECT_EQ(hit.getBypassMeter(), quiet.getBypassMeter());
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
