@@ -52,6 +52,10 @@ const Library& library(Module module) {
         static const Library kTimeProbe(ORVEL_LV2_TIME_PROBE_PATH);
         return kTimeProbe;
     }
+    if (module == Module::WholeBlockTimeProbe) {
+        static const Library kWholeBlockTimeProbe(ORVEL_LV2_WHOLE_TIME_PROBE_PATH);
+        return kWholeBlockTimeProbe;
+    }
     if (module == Module::MissingPluginProbe) {
         static const Library kMissingPluginProbe(ORVEL_LV2_MISSING_PROBE_PATH);
         return kMissingPluginProbe;

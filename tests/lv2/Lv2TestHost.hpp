@@ -36,13 +36,15 @@ constexpr const char* kDouble = LV2_ATOM__Double;
 
 // The plug-in libraries the tests load: the phaser, a probe whose output
 // parameters the phaser lacks, one whose inputs and outputs alternate, a probe
-// that wants the time position, one whose plug-in cannot be created, and the
+// that wants the time position (also built to take blocks whole), one whose
+// plug-in cannot be created, and the
 // two editions of the phaser with its LFO built in.
 enum class Module {
     Phaser,
     OutputProbe,
     InterleavedProbe,
     TimeProbe,
+    WholeBlockTimeProbe,
     MissingPluginProbe,
     PhaserLfo,
     PhaserLfoStereo

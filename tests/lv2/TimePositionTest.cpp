@@ -54,7 +54,8 @@ public:
 // slice's buffers can be seen to start at the right frame.
 class TimeRig {
 public:
-    TimeRig() : fInstance(48000.0, fHost.features.array(), Module::TimeProbe) {
+    explicit TimeRig(Module module = Module::TimeProbe)
+        : fInstance(48000.0, fHost.features.array(), module) {
         for (uint32_t i = 0; i < kFrames; ++i)
             fInput[i] = 0.5f * static_cast<float>(i);
         fInstance.connect(kInputPort, fInput.data());
@@ -82,6 +83,8 @@ public:
     uint32_t validBits() const { return static_cast<uint32_t>(fControls[kValid]); }
     const std::array<float, kFrames>& passedThrough() const { return fOutputs[0]; }
     const std::array<float, kFrames>& input() const { return fInput; }
+    const std::array<std::array<float, kFrames>, kOutputCount>& outputs() const { return fOutputs; }
+    const std::array<float, kControlCount>& controls() const { return fControls; }
 
     // The first frame of every run call the block was split into, and what
     // output 2 said there about a new report.
@@ -300,6 +303,35 @@ TEST(TimePosition, ReportAtTheBlockEndOrWithoutFramesIsNewInTheNextRun) {
     }
     rig.runQuiet();
     EXPECT_EQ(rig.slices(), (Slices{{0, 8.0f}}));
+}
+
+// A plug-in that takes its blocks whole reads each report at the frame where
+// a split block would have started a run call, and sees the same records:
+// the same block sequences, through the probe built both ways, write the same.
+TEST(TimePosition, WholeBlocksSeeTheReportsWhereSplitBlocksStart) {
+    std::vector<std::vector<Stamp>> blocks;
+    for (const SplitCase& c : kSplitCases)
+        blocks.push_back(c.stamps);
+    blocks.push_back({{kFrames, 6.0}, {kFrames + 100, 7.0}}); // both at the end: the next block's
+    blocks.push_back({});
+    blocks.push_back({{kFrames, 8.0}});
+    blocks.push_back({{0, 9.0}, {30, 10.0}}); // replaces the one carried over
+    TimeRig split(Module::TimeProbe);
+    TimeRig whole(Module::WholeBlockTimeProbe);
+    ASSERT_TRUE(split.valid());
+    ASSERT_TRUE(whole.valid());
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        SCOPED_TRACE(b);
+        for (TimeRig* rig : {&split, &whole}) {
+            Events events(rig->map());
+            for (const Stamp& stamp : blocks[b])
+                events.beatAt(stamp.frame, stamp.beat);
+            rig->run(events);
+        }
+        EXPECT_EQ(whole.slices(), split.slices());
+        EXPECT_EQ(whole.outputs(), split.outputs());
+        EXPECT_EQ(whole.controls(), split.controls());
+    }
 }
 
 // What a careless or hostile host may send; nothing of it may be read

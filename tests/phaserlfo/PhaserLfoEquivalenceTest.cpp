@@ -97,6 +97,8 @@ std::vector<HostCall> eventfulSong() {
     calls[12].reports = {{200, rolling(60, 4)}, {100, rolling(61, 5)}};
     calls[14].reports = {{6, {{LV2_TIME__beatsPerMinute, asDouble(140)}}}};
     calls[16].reports = {{1, rolling(140, 33)}, {2, rolling(141, 34)}, {3, rolling(142, 35)}};
+    // Only the last of two at one frame counts, though it gives no position.
+    calls[18].reports = {{40, rolling(100, 50)}, {40, {{LV2_TIME__beatsPerMinute, asDouble(80)}}}};
     return calls;
 }
 

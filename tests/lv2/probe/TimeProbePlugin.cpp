@@ -5,6 +5,10 @@
 // so far (where the block was split) and output 2 the beat of a report that
 // is new in this run call (-1 in any other call). Its output parameters are
 // the position record as the last run call saw it.
+//
+// Built a second time with TIME_PROBE_WHOLE_BLOCKS, it takes the host's
+// blocks whole and writes the same from the reports it reads at their frames:
+// each report starts what would have been a run call of its own.
 #include "Plugin.hpp"
 #include "TimeProbePorts.hpp"
 
@@ -52,18 +56,45 @@ public:
     void setParameterValue(uint32_t, float) override {}
 
     void run(const float** inputs, float** outputs, uint32_t frames) override {
+        if (getPluginInfo().wholeBlocks) {
+            runWhole(inputs, outputs, frames);
+            return;
+        }
         ++fRuns;
         const TimePosition& position = getTimePosition();
         const float newBeat = position.updated ? static_cast<float>(position.beat) : kNoNewReport;
-        for (uint32_t i = 0; i < frames; ++i) {
-            outputs[0][i] = inputs[0][i];
-            outputs[1][i] = static_cast<float>(fRuns);
-            outputs[2][i] = newBeat;
-        }
+        write(inputs, outputs, 0, frames, newBeat);
         record(position);
     }
 
 private:
+    void runWhole(const float** inputs, float** outputs, uint32_t frames) {
+        ++fRuns;
+        uint32_t start = 0;
+        float newBeat = kNoNewReport;
+        uint32_t frame = 0;
+        TimePosition position;
+        while (getTimePositionReports().next(frame, position)) {
+            if (frame > start) {
+                write(inputs, outputs, start, frame, newBeat);
+                ++fRuns;
+                start = frame;
+            }
+            newBeat = static_cast<float>(position.beat);
+            fLast = position;
+        }
+        write(inputs, outputs, start, frames, newBeat);
+        record(fLast);
+    }
+
+    void write(const float** inputs, float** outputs, uint32_t from, uint32_t to, float newBeat) {
+        for (uint32_t i = from; i < to; ++i) {
+            outputs[0][i] = inputs[0][i];
+            outputs[1][i] = static_cast<float>(fRuns);
+            outputs[2][i] = newBeat;
+        }
+    }
+
     void record(const TimePosition& position) noexcept {
         fValues[kValid] = static_cast<float>(validBits(position.valid));
         fValues[kPlaying] = position.playing() ? 1.0f : 0.0f;
@@ -79,13 +110,20 @@ private:
 
     uint32_t fRuns = 0;
     float fValues[kControlCount] = {};
+    TimePosition fLast; // with blocks taken whole: the last report read
 };
 
 } // namespace
 
+#ifdef TIME_PROBE_WHOLE_BLOCKS
+constexpr bool kWholeBlocks = true;
+#else
+constexpr bool kWholeBlocks = false;
+#endif
+
 const PlugKit::PluginInfo& PlugKit::getPluginInfo() noexcept {
     static constexpr PluginInfo kInfo = {
-        "urn:plugkit:test:time-probe", "Time Probe", "", "", "", 1, 3, true,
+        "urn:plugkit:test:time-probe", "Time Probe", "", "", "", 1, 3, true, true, kWholeBlocks,
     };
     return kInfo;
 }
