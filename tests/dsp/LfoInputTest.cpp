@@ -245,9 +245,9 @@ std::vector<Hostile> pumpingSignals() {
     return signals;
 }
 
-// The lead-in in calls of 256 frames, then the sample as a call of its own
-// and the rest in calls of 256, 1 and 7 frames in turn (long calls and short
-// ones).
+// The lead-in in calls of 256 frames, then from the sample on calls of 1, 256
+// and 7 frames in turn (short calls and long ones), the first of them the
+// sample alone.
 std::vector<float> renderAroundTheSample(PhaserDsp& dsp, const std::vector<float>& input,
                                          const std::vector<float>& lfo) {
     std::vector<float> out(input.size());
@@ -286,22 +286,23 @@ TEST_P(LfoInput, OneHugeSampleLeavesTheGuardWorking) {
     const Setting& s = GetParam();
     const int pumped = static_cast<int>(s.rate / 2.0f);
     const std::vector<float> silence(kLeadIn + 1 + kQuiet + pumped, 0.0f);
-    for (const Hostile& h : pumpingSignals()) {
-        std::vector<float> lfo = ramp(kLeadIn + 1 + kQuiet, s.rate, 0.5);
-        const std::vector<float> fast = h.signal(pumped, s.rate);
-        lfo.insert(lfo.end(), fast.begin(), fast.end());
-        for (const Blend& b : kBlends) {
+    const std::vector<float> slow = ramp(static_cast<int>(silence.size()), s.rate, 0.5);
+    for (const Blend& b : kBlends) {
+        PhaserDsp quiet;
+        configure(quiet, s, b);
+        renderAroundTheSample(quiet, silence, slow);
+        for (const Hostile& h : pumpingSignals()) {
+            std::vector<float> lfo = slow;
+            const std::vector<float> fast = h.signal(pumped, s.rate);
+            std::copy(fast.begin(), fast.end(), lfo.end() - pumped);
             for (const float blast : kBlasts) {
                 SCOPED_TRACE(testing::Message() << h.name << ", the sample " << blast << ", depth "
                                                 << b.depth << ", mix " << b.mix);
                 std::vector<float> input = silence;
                 input[kLeadIn] = blast;
                 PhaserDsp hit;
-                PhaserDsp quiet;
                 configure(hit, s, b);
-                configure(quiet, s, b);
                 const std::vector<float> out = renderAroundTheSample(hit, input, lfo);
-                renderAroundTheSample(quiet, silence, lfo);
                 EXPECT_TRUE(withinTheLoopsResonance(out, input, s.rate, b.mix));
                 EXPECT_EQ(hit.getBypassMeter(), quiet.getBypassMeter());
             }
