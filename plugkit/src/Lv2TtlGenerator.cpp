@@ -555,8 +555,9 @@ void appendTtlEntryList(String& ttl, const char* keyword, const char* const* ent
 } // namespace PlugKit
 
 // Discovery class: a build tool calls it once, outside any host; not
-// real-time safe (it creates a plug-in, allocates and writes files).
-extern "C" LV2_SYMBOL_EXPORT void lv2_generate_ttl(const char* basename) {
+// real-time safe (it creates a plug-in, allocates and writes files). C linkage
+// comes with LV2_SYMBOL_EXPORT.
+LV2_SYMBOL_EXPORT void lv2_generate_ttl(const char* basename) {
     // No exception may cross into the C caller; everything the call owns is
     // released on the way out, and the caller learns of it on standard error.
     try {

@@ -9,8 +9,9 @@ extern "C" {
 
 // Writes manifest.ttl and basename + ".ttl" into the current directory and
 // reports both on standard output. basename is the library's file name
-// without ".so"; null counts as "". It creates a plug-in instance, so it must
-// not overlap an instantiation in the same process.
+// without ".so"; null counts as "". It creates a plug-in instance, holding
+// the creation values for it as instantiation does, so it may run beside
+// instantiations on other threads.
 void lv2_generate_ttl(const char* basename);
 }
 
