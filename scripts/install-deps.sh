@@ -13,6 +13,8 @@ packages=(
   lv2-dev liblilv-dev lilv-utils sordi
   libsndfile1-dev sox
   lv2file
+  ffmpeg ecasound
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   clang-format
 )
 
