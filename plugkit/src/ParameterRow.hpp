@@ -34,8 +34,8 @@ constexpr uint32_t kParameterIsToggle =
 // The switch hosts map to their bypass control, shown to them as the
 // inverted lv2:enabled port: 1 in the parameter bypasses.
 constexpr ParameterRow kBypassParameterRow = {
-    "Bypass", "Bypass", "plugkit_bypass", "", {0.0f, 0.0f, 1.0f}, kParameterIsToggle,
-    kParameterDesignationBypass};
+    "Bypass",           "Bypass",           "plugkit_bypass",           "",
+    {0.0f, 0.0f, 1.0f}, kParameterIsToggle, kParameterDesignationBypass};
 
 // Set-up (allocates the texts): the record as the row describes it.
 void d_initParameter(const ParameterRow& row, Parameter& parameter);

@@ -2,9 +2,9 @@
 // The LFO phase plug-in run through lilv as a host runs it, its transport
 // reports forged with the LV2 atom forge, against the ramp's formulas.
 #include "AllocationCounter.hpp"
-#include "PluginRig.hpp"
 #include "Noise.hpp"
 #include "PhaseDistance.hpp"
+#include "PluginRig.hpp"
 
 #include <gtest/gtest.h>
 
