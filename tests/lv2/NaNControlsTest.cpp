@@ -3,8 +3,9 @@
 // may send it: the LV2 binding passes it over, since a NaN never differs
 // from the last value by the change threshold, so the control keeps the
 // value it had, and the default before any other. Every control of the
-// phaser and of the LFO phase generator, loaded through lilv from the build
-// tree's bundles as a host loads them.
+// phaser, of the LFO phase generator and of the phaser with its LFO built in
+// (the stereo edition's own, and two it shares with the mono one), loaded
+// through lilv from the build tree's bundles as a host loads them.
 #include "Noise.hpp"
 #include "PluginRig.hpp"
 
@@ -56,6 +57,18 @@ const Case kCases[] = {
     {"LfoSync", lfoPhasePlugin, "sync", 0.0f, {}, true},
     {"LfoBeats", lfoPhasePlugin, "beats", 2.0f, {}, true},
     {"LfoOffset", lfoPhasePlugin, "offset", 0.25f},
+    {"MonoEnabled", phaserLfoPlugin, "lv2_enabled", 0.0f},
+    {"MonoColor", phaserLfoPlugin, "color", 0.0f},
+    {"MonoDepth", phaserLfoPlugin, "feedback_depth", 30.0f},
+    {"MonoBassCut", phaserLfoPlugin, "feedback_hpf_cutoff", 2000.0f},
+    {"MonoMix", phaserLfoPlugin, "mix", 80.0f},
+    {"MonoRate", phaserLfoPlugin, "rate", 3.0f, {{"sync", 0.0f}}},
+    {"MonoSync", phaserLfoPlugin, "sync", 0.0f, {}, true},
+    {"MonoBeats", phaserLfoPlugin, "beats", 2.0f, {}, true},
+    {"MonoOffset", phaserLfoPlugin, "offset", 90.0f},
+    {"StereoMix", phaserLfoStereoPlugin, "mix", 80.0f},
+    {"StereoOffset", phaserLfoStereoPlugin, "offset", 90.0f},
+    {"StereoPhase", phaserLfoStereoPlugin, "stereo_phase", 10.0f},
 };
 
 std::vector<OrvelHost::PortInfo> portsOf(PluginOf plugin) {
@@ -127,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Controls, NaNControl, testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
-// The cases above take every control input of both plug-ins.
+// The cases above take every control input of the plug-ins.
 TEST(NaNControl, EveryControlHasItsCase) {
-    for (const PluginOf plugin : {phaserPlugin, lfoPhasePlugin}) {
+    for (const PluginOf plugin : {phaserPlugin, lfoPhasePlugin, phaserLfoPlugin}) {
         ASSERT_NE(plugin(), nullptr) << "lilv does not find the plug-in in the build tree";
         std::set<std::string> controls;
         for (const OrvelHost::PortInfo& port : portsOf(plugin))
