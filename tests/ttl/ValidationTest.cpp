@@ -133,6 +133,7 @@ TEST(BundleValidation, ProbeFilesGetOnlyTheMaintainerDomainFinding) {
         {TtlTest::kUnitsProbe, "https://probe.example/lv2/units"},
         {TtlTest::kSinglePortProbe, "https://probe.example/lv2/single-port"},
         {TtlTest::kEventsProbe, "https://probe.example/lv2/events"},
+        {TtlTest::kFeatureFreeProbe, "https://probe.example/lv2/feature-free"},
         {TtlTest::kMissingPluginProbe, "https://probe.example/lv2/missing-plugin"},
     };
     for (const ProbeLibrary& probe : probes) {

@@ -190,6 +190,132 @@ TEST(ProbeDescription, EventInputSitsBetweenAudioAndControlPorts) {
                   sparseMetadata("Events Probe", "0", "0"));
 }
 
+// A plug-in that needs nothing of the host: every feature optional, the
+// event input's connection too, and its presets in the manifest (where hosts
+// find them) and the description (their values, the bypass left out).
+TEST(ProbeDescription, FeatureFreePluginWithPresets) {
+    const TtlTest::ScratchDirectory directory;
+    const TtlTest::GeneratorLibrary generator(TtlTest::kFeatureFreeProbe);
+    generator.generate("probe");
+    EXPECT_EQ(readFile("manifest.ttl"), R"(@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+
+<https://probe.example/lv2/feature-free>
+    a lv2:Plugin ;
+    lv2:binary <probe.so> ;
+    rdfs:seeAlso <probe.ttl> .
+
+<https://probe.example/lv2/feature-free#slow>
+    a pset:Preset ;
+    lv2:appliesTo <https://probe.example/lv2/feature-free> ;
+    rdfs:seeAlso <probe.ttl> .
+
+<https://probe.example/lv2/feature-free#fast>
+    a pset:Preset ;
+    lv2:appliesTo <https://probe.example/lv2/feature-free> ;
+    rdfs:seeAlso <probe.ttl> .
+
+
+)");
+    EXPECT_EQ(readFile("probe.ttl"), R"(@prefix atom: <http://lv2plug.in/ns/ext/atom#> .
+@prefix doap: <http://usefulinc.com/ns/doap#> .
+@prefix foaf: <http://xmlns.com/foaf/0.1/> .
+@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .
+@prefix mod:  <http://moddevices.com/ns/mod#> .
+@prefix opts: <http://lv2plug.in/ns/ext/options#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+@prefix time: <http://lv2plug.in/ns/ext/time#> .
+@prefix unit: <http://lv2plug.in/ns/extensions/units#> .
+
+<https://probe.example/lv2/feature-free>
+    a lv2:Plugin ;
+
+    lv2:extensionData opts:interface ;
+
+    lv2:optionalFeature <http://lv2plug.in/ns/lv2core#hardRTCapable> ,
+                        <http://lv2plug.in/ns/ext/buf-size#boundedBlockLength> ,
+                        <http://lv2plug.in/ns/ext/buf-size#coarseBlockLength> ,
+                        opts:options ,
+                        <http://lv2plug.in/ns/ext/urid#map> ;
+
+    opts:supportedOption <http://lv2plug.in/ns/ext/buf-size#nominalBlockLength> ,
+                         <http://lv2plug.in/ns/ext/buf-size#maxBlockLength> ,
+                         <http://lv2plug.in/ns/ext/parameters#sampleRate> ;
+
+    lv2:port [
+        a lv2:OutputPort, lv2:AudioPort ;
+        lv2:index 0 ;
+        lv2:symbol "lv2_audio_out_1" ;
+        lv2:name "Audio Output 1" ;
+    ] ;
+
+    lv2:port [
+        a lv2:InputPort, atom:AtomPort ;
+        lv2:index 1 ;
+        lv2:symbol "lv2_events_in" ;
+        lv2:name "Events Input" ;
+        atom:bufferType atom:Sequence ;
+        atom:supports time:Position ;
+        lv2:designation lv2:control ;
+        lv2:portProperty lv2:connectionOptional ;
+    ] ;
+
+    lv2:port [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 2 ;
+        lv2:name "Enabled" ;
+        lv2:symbol "lv2_enabled" ;
+        lv2:default 1 ;
+        lv2:minimum 0 ;
+        lv2:maximum 1 ;
+        lv2:portProperty lv2:toggled , lv2:integer ;
+        lv2:designation lv2:enabled ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:ControlPort ;
+        lv2:index 3 ;
+        lv2:name """Angle""" ;
+        lv2:symbol "angle" ;
+        lv2:default 90.000000 ;
+        lv2:minimum 0.000000 ;
+        lv2:maximum 360.000000 ;
+        unit:unit unit:degree ;
+    ] ;
+
+    doap:name """Feature-free Probe""" ;
+    doap:license """BSL-1.0""" ;
+
+    doap:maintainer [
+        foaf:name """Probe Maker""" ;
+    ] ;
+
+    lv2:microVersion 0 ;
+    lv2:minorVersion 0 .
+
+<https://probe.example/lv2/feature-free#slow>
+    a pset:Preset ;
+    lv2:appliesTo <https://probe.example/lv2/feature-free> ;
+    rdfs:label """Slow turn""" ;
+    lv2:port [
+        lv2:symbol "angle" ;
+        pset:value 30.000000
+    ] .
+
+<https://probe.example/lv2/feature-free#fast>
+    a pset:Preset ;
+    lv2:appliesTo <https://probe.example/lv2/feature-free> ;
+    rdfs:label """Fast turn""" ;
+    lv2:port [
+        lv2:symbol "angle" ;
+        pset:value 270.500000
+    ] .
+
+)");
+}
+
 TEST(ProbeDescription, ControlPortsFollowEveryWriterRule) {
     const std::string controlPorts = R"(    lv2:port [
         a lv2:InputPort, lv2:ControlPort ;
