@@ -3,17 +3,13 @@
 // instantiate different instances at the same time, and the description
 // generator may run beside them. Every instance must get its own sample rate,
 // which its output shows, and the generator must write what it writes alone.
-#include "UridMap.hpp"
+#include "HostFeatures.hpp"
 
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
 
 #include <array>
@@ -45,28 +41,9 @@ constexpr uint32_t kFirstControlPort = 3;
 constexpr uint32_t kControlPorts = 6;
 
 // One host per thread: its own URID map, so the map needs no lock.
-class ThreadHost {
+class ThreadHost : public TestSupport::HostFeatures {
 public:
-    ThreadHost()
-        : fBlockLength(static_cast<int32_t>(kFrames)),
-          fOptions{{LV2_OPTIONS_INSTANCE, 0, fMap(LV2_BUF_SIZE__nominalBlockLength),
-                    sizeof(int32_t), fMap(LV2_ATOM__Int), &fBlockLength},
-                   {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}},
-          fMapFeature{LV2_URID__map, fMap.feature()},
-          fOptionsFeature{LV2_OPTIONS__options, fOptions}, fFeatures{&fMapFeature, &fOptionsFeature,
-                                                                     nullptr} {}
-    ThreadHost(const ThreadHost&) = delete;
-    ThreadHost& operator=(const ThreadHost&) = delete;
-
-    const LV2_Feature* const* features() const { return fFeatures; }
-
-private:
-    TestSupport::UridMap fMap;
-    int32_t fBlockLength;
-    LV2_Options_Option fOptions[2];
-    LV2_Feature fMapFeature;
-    LV2_Feature fOptionsFeature;
-    const LV2_Feature* fFeatures[3];
+    ThreadHost() : HostFeatures(static_cast<int32_t>(kFrames)) {}
 };
 
 // A signal that excites every rate-dependent part: audio with a DC step and

@@ -5,17 +5,13 @@
 // loader's static thread-local room, which a library may claim, runs out
 // after a few dozen such cycles).
 #include "BuiltLibraries.hpp"
-#include "UridMap.hpp"
+#include "HostFeatures.hpp"
 
 #include <gtest/gtest.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
-#include <lv2/atom/atom.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
-#include <lv2/options/options.h>
-#include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
 
 #include <dlfcn.h>
@@ -31,29 +27,7 @@ constexpr int kCycles = 5000;
 using Lv2TestHost::builtLibraries;
 
 // The features every plug-in of the project accepts.
-class Host {
-public:
-    Host()
-        : fBlockLength(256), fOptions{{LV2_OPTIONS_INSTANCE, 0,
-                                       fMap(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t),
-                                       fMap(LV2_ATOM__Int), &fBlockLength},
-                                      {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}},
-          fMapFeature{LV2_URID__map, fMap.feature()},
-          fOptionsFeature{LV2_OPTIONS__options, fOptions}, fFeatures{&fMapFeature, &fOptionsFeature,
-                                                                     nullptr} {}
-    Host(const Host&) = delete;
-    Host& operator=(const Host&) = delete;
-
-    const LV2_Feature* const* features() const { return fFeatures; }
-
-private:
-    TestSupport::UridMap fMap;
-    int32_t fBlockLength;
-    LV2_Options_Option fOptions[2];
-    LV2_Feature fMapFeature;
-    LV2_Feature fOptionsFeature;
-    const LV2_Feature* fFeatures[3];
-};
+using Host = TestSupport::HostFeatures;
 
 // One library loaded and each of its plug-ins instantiated, as a host holds
 // them while they are on a track.
@@ -124,7 +98,7 @@ std::string cycle(const std::vector<std::string>& paths, bool releaseFirstLoaded
 TEST(LoadCycle, EveryLibraryLoadsAgainAfterThousandsOfAddsAndRemoves) {
     const std::vector<std::string> paths = builtLibraries();
     ASSERT_GE(paths.size(), 2u);
-    const Host host;
+    const Host host(256);
     for (const bool firstLoadedFirst : {true, false}) {
         for (int i = 0; i < kCycles; ++i) {
             const std::string failure = cycle(paths, firstLoadedFirst, host);
