@@ -28,9 +28,11 @@ protected:
 
     std::string path(const std::string& name) const { return fDir + "/" + name; }
 
-    // Renders with the build tree's bundle and expects silent success.
-    Audio renderOk(std::vector<std::string> arguments, const std::string& output) {
-        arguments.insert(arguments.begin(), kBundle.begin(), kBundle.end());
+    // Renders with the build tree's bundle (the phaser's, unless another is
+    // given) and expects silent success.
+    Audio renderOk(std::vector<std::string> arguments, const std::string& output,
+                   const std::vector<std::string>& bundle = kBundle) {
+        arguments.insert(arguments.begin(), bundle.begin(), bundle.end());
         const ProcessResult result = runRenderer(arguments);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err, "");

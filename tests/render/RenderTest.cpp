@@ -241,6 +241,7 @@ protected:
         writeAudio(path("in.wav"), testSignal(1, 48000, 2000));
         writeAudio(path("lfo44k.wav"), testSignal(1, 44100, 4000));
         writeAudio(path("short.wav"), testSignal(1, 48000, 100));
+        writeAudio(path("three.wav"), testSignal(3, 48000, 2000));
         writeAudio(path("noframes.wav"), Audio{});
         writeFile(path("empty.wav"), "");
         writeFile(path("text.wav"), "This is not audio, it only has the name.\n");
@@ -535,6 +536,62 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--bundle", "{dir}/badmanifest.lv2", "{dir}/in.wav", "{dir}/out.wav"},
                     "cannot read the bundle's description '{dir}/badmanifest.lv2/manifest.ttl': "
                     "line 2, column 0: expected object",
+                    1}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Orvel phaser (its bundle given after the phaser's) makes its LFO itself.
+const std::vector<std::string> kOrvelPhaser{"--bundle", ORVEL_PHASER_BUNDLE_DIR, "--plugin",
+                                            "orvel-phaser"};
+
+std::vector<std::string> withOrvelPhaser(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), kOrvelPhaser.begin(), kOrvelPhaser.end());
+    return arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OrvelPhaserFailures, RejectsBadRuns,
+    testing::Values(
+        FailureCase{"UnknownPlugin",
+                    {"--plugin", "orvel", "{dir}/in.wav", "{dir}/out.wav"},
+                    "--plugin expects orvel-phaser-ext or orvel-phaser, got 'orvel'",
+                    2},
+        FailureCase{"LfoRate",
+                    withOrvelPhaser({"--lfo-rate", "1", "{dir}/in.wav", "{dir}/out.wav"}),
+                    "--lfo-rate applies to --plugin orvel-phaser-ext only; orvel-phaser: its LFO "
+                    "runs at --set rate=HZ",
+                    2},
+        FailureCase{"LfoPhase",
+                    withOrvelPhaser({"{dir}/in.wav", "{dir}/out.wav", "--lfo-phase", "0.5"}),
+                    "--lfo-phase applies to --plugin orvel-phaser-ext only; orvel-phaser: its LFO "
+                    "starts at --set offset=DEGREES",
+                    2},
+        FailureCase{"LfoFile",
+                    withOrvelPhaser({"--lfo", "{dir}/lfo.wav", "{dir}/in.wav", "{dir}/out.wav"}),
+                    "--lfo applies to --plugin orvel-phaser-ext only; orvel-phaser: it makes its "
+                    "LFO phase itself",
+                    2},
+        FailureCase{"PhaseOffset",
+                    withOrvelPhaser({"--phase-offset", "0.25", "--demo", "{dir}/out.wav"}),
+                    "--phase-offset applies to --plugin orvel-phaser-ext only; orvel-phaser: its "
+                    "stereo edition's right channel runs --set stereo_phase=DEGREES ahead",
+                    2},
+        FailureCase{"ThreeChannels", withOrvelPhaser({"{dir}/three.wav", "{dir}/out.wav"}),
+                    "--plugin orvel-phaser renders mono and stereo audio; input '{dir}/three.wav' "
+                    "has 3 channels (--plugin orvel-phaser-ext renders any number, each through "
+                    "its own instance)",
+                    2},
+        FailureCase{"StereoOnlyPresetForAMonoFile",
+                    withOrvelPhaser({"--preset", "Wide stereo", "{dir}/in.wav", "{dir}/out.wav"}),
+                    "plug-in '" ORVEL_PHASER_URI "' has no preset 'Wide stereo' (see "
+                    "--list-presets)",
+                    2},
+        FailureCase{"PresetOfThePhaserExt",
+                    {"--preset", "Jet", "{dir}/in.wav", "{dir}/out.wav"},
+                    "plug-in '" + kUri + "' has no presets",
+                    2},
+        FailureCase{"NotInThePhaserExtBundle",
+                    {"--plugin", "orvel-phaser", "{dir}/in.wav", "{dir}/out.wav"},
+                    "plug-in '" ORVEL_PHASER_URI "' not found in bundle '" ORVEL_BUNDLE_DIR "'",
                     1}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 

@@ -52,21 +52,26 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra) 
     return result;
 }
 
-// Starts the renderer (behind launcher, a command that runs it, when given)
-// with the given file actions.
-pid_t spawn(const std::vector<std::string>& arguments,
-            const std::vector<std::string>& extraEnvironment, posix_spawn_file_actions_t* actions,
-            const std::vector<std::string>& launcher = {}) {
-    std::vector<std::string> argv = launcher;
-    argv.push_back(ORVEL_RENDER_PROGRAM);
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+// The renderer with its arguments, behind launcher (a command that runs it)
+// when given.
+std::vector<std::string> rendererCommand(const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& launcher = {}) {
+    std::vector<std::string> command = launcher;
+    command.push_back(ORVEL_RENDER_PROGRAM);
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+// Starts command with the given file actions.
+pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnvironment,
+            posix_spawn_file_actions_t* actions) {
     std::vector<std::string> env = environmentWith(extraEnvironment);
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argvPointers[0], actions, nullptr, argvPointers.data(),
                      envPointers.data()) != 0) {
-        throw std::runtime_error("cannot start the renderer");
+        throw std::runtime_error("cannot start " + argv[0]);
     }
     return pid;
 }
@@ -84,7 +89,7 @@ int spawnAndWait(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& extraEnvironment,
                  posix_spawn_file_actions_t* actions, int parentCloses, int drain,
                  std::string* received) {
-    const pid_t pid = spawn(arguments, extraEnvironment, actions);
+    const pid_t pid = spawn(rendererCommand(arguments), extraEnvironment, actions);
     if (parentCloses >= 0) {
         close(parentCloses);
     }
@@ -102,9 +107,8 @@ std::string temporaryPath(const char* name) {
 
 } // namespace
 
-RunningRenderer::RunningRenderer(const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& extraEnvironment,
-                                 const std::vector<std::string>& launcher)
+RunningProcess::RunningProcess(const std::vector<std::string>& command,
+                               const std::vector<std::string>& extraEnvironment)
     : fOutPath(temporaryPath("stdout")), fErrPath(temporaryPath("stderr")) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -113,7 +117,7 @@ RunningRenderer::RunningRenderer(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addopen(&actions, 2, fErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     try {
-        fPid = spawn(arguments, extraEnvironment, &actions, launcher);
+        fPid = spawn(command, extraEnvironment, &actions);
     } catch (...) {
         posix_spawn_file_actions_destroy(&actions);
         throw;
@@ -121,14 +125,14 @@ RunningRenderer::RunningRenderer(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_destroy(&actions);
 }
 
-RunningRenderer::~RunningRenderer() {
+RunningProcess::~RunningProcess() {
     if (fPid > 0) {
         kill(fPid, SIGKILL);
         finish();
     }
 }
 
-ProcessResult RunningRenderer::finish() {
+ProcessResult RunningProcess::finish() {
     ProcessResult result;
     result.exitCode = waitForExit(fPid);
     fPid = -1;
@@ -139,9 +143,19 @@ ProcessResult RunningRenderer::finish() {
     return result;
 }
 
+RunningRenderer::RunningRenderer(const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& extraEnvironment,
+                                 const std::vector<std::string>& launcher)
+    : RunningProcess(rendererCommand(arguments, launcher), extraEnvironment) {}
+
 ProcessResult runRenderer(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extraEnvironment) {
     return RunningRenderer(arguments, extraEnvironment).finish();
+}
+
+ProcessResult runProgram(const std::vector<std::string>& command,
+                         const std::vector<std::string>& extraEnvironment) {
+    return RunningProcess(command, extraEnvironment).finish();
 }
 
 ProcessResult runRendererOnTerminal(const std::vector<std::string>& arguments) {

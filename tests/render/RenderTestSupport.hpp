@@ -23,27 +23,38 @@ struct ProcessResult {
 ProcessResult runRenderer(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& extraEnvironment = {});
 
-// The renderer started in the background (behind launcher, a command that
-// runs it, e.g. one that changes the user, when given); its standard output
-// and error go to files that finish reads. Destroyed unfinished, it is
-// killed.
-class RunningRenderer {
+// Runs any program as runRenderer runs the renderer: command is the program
+// (looked up in PATH when it has no slash) and its arguments.
+ProcessResult runProgram(const std::vector<std::string>& command,
+                         const std::vector<std::string>& extraEnvironment = {});
+
+// A program started in the background; its standard output and error go to
+// files that finish reads. Destroyed unfinished, it is killed.
+class RunningProcess {
 public:
-    explicit RunningRenderer(const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& extraEnvironment = {},
-                             const std::vector<std::string>& launcher = {});
-    ~RunningRenderer();
-    RunningRenderer(const RunningRenderer&) = delete;
-    RunningRenderer& operator=(const RunningRenderer&) = delete;
+    RunningProcess(const std::vector<std::string>& command,
+                   const std::vector<std::string>& extraEnvironment);
+    ~RunningProcess();
+    RunningProcess(const RunningProcess&) = delete;
+    RunningProcess& operator=(const RunningProcess&) = delete;
 
     pid_t pid() const { return fPid; }
-    // Waits for the end; the exit code of a signalled renderer is 128 + signal.
+    // Waits for the end; the exit code of a signalled program is 128 + signal.
     ProcessResult finish();
 
 private:
     std::string fOutPath;
     std::string fErrPath;
     pid_t fPid = -1;
+};
+
+// The renderer started in the background (behind launcher, a command that
+// runs it, e.g. one that changes the user, when given).
+class RunningRenderer : public RunningProcess {
+public:
+    explicit RunningRenderer(const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& extraEnvironment = {},
+                             const std::vector<std::string>& launcher = {});
 };
 
 // Runs it with standard error on a pseudo-terminal and returns what the

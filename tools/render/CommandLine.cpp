@@ -2,6 +2,7 @@
 #include "CommandLine.hpp"
 
 #include "LfoPhaseDsp.hpp"
+#include "Plugins.hpp"
 #include "RenderError.hpp"
 
 #include <algorithm>
@@ -58,6 +59,14 @@ void applyControl(CommandLine& line, const std::string& text) {
     line.settings.controls.push_back({symbol, static_cast<float>(value)});
 }
 
+void applyPlugin(CommandLine& line, const std::string& text) {
+    const std::optional<PluginChoice> plugin = pluginNamed(text);
+    if (!plugin) {
+        throw UsageError("--plugin expects " + pluginNames() + ", got '" + text + "'");
+    }
+    line.settings.plugin = *plugin;
+}
+
 void applyBlock(CommandLine& line, const std::string& text) {
     const double value = parseInRange("--block", text, 1.0, kMaxBlockLength,
                                       "a whole number of frames from 1 to 65536");
@@ -69,10 +78,20 @@ void applyBlock(CommandLine& line, const std::string& text) {
 }
 
 constexpr OptionRow kOptions[] = {
+    {"plugin", 0, "NAME",
+     "the plug-in to render through (see above):\n"
+     "orvel-phaser-ext or orvel-phaser\n"
+     "(default: orvel-phaser-ext)",
+     applyPlugin},
     {"bundle", 0, "DIR",
      "load the plug-in from this bundle directory\n"
      "(default: search LV2_PATH or the standard LV2 path)",
      [](CommandLine& line, const std::string& value) { line.settings.bundle = value; }},
+    {"preset", 0, "LABEL",
+     "start from the plug-in's factory preset of this\n"
+     "label (see --list-presets); --set applies after it\n"
+     "(default: none)",
+     [](CommandLine& line, const std::string& value) { line.settings.preset = value; }},
     {"set", 0, "SYMBOL=VALUE",
      "set a control port by its symbol, within the range\n"
      "the bundle declares; repeatable\n"
@@ -81,7 +100,7 @@ constexpr OptionRow kOptions[] = {
     {"lfo-rate", 0, "HZ",
      "frequency of the generated LFO phase ramp (0 to 1\n"
      "per cycle), 0 to half the sample rate\n"
-     "(default: 0.5)",
+     "(default: 0.5; orvel-phaser-ext only)",
      [](CommandLine& line, const std::string& value) {
          // The upper limit waits for the sample rate (see LfoSource).
          line.settings.lfoRate =
@@ -90,7 +109,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"lfo-phase", 0, "P",
      "phase of the generated ramp at the first frame,\n"
-     "0 to 1 (default: 0)",
+     "0 to 1 (default: 0; orvel-phaser-ext only)",
      [](CommandLine& line, const std::string& value) {
          line.settings.lfoPhase = parseInRange("--lfo-phase", value, 0.0, 1.0, kPhaseExpected);
      }},
@@ -99,7 +118,11 @@ constexpr OptionRow kOptions[] = {
      "the phase at a frame is the beats elapsed since\n"
      "the first frame / N (see --beats) + --lfo-phase,\n"
      "wrapped, as the Orvel LFO phase plug-in makes it\n"
-     "when synced to a playing host (default: off)",
+     "when synced to a playing host. orvel-phaser gets\n"
+     "a host's transport instead, playing from beat 0 at\n"
+     "this tempo, which its LFO follows while its sync\n"
+     "control is on (default: off; orvel-phaser runs\n"
+     "free at its rate control)",
      [](CommandLine& line, const std::string& value) {
          line.settings.bpm = parseNumber("--bpm", value, kTempoExpected);
          if (*line.settings.bpm <= 0.0) {
@@ -108,8 +131,9 @@ constexpr OptionRow kOptions[] = {
          }
      }},
     {"beats", 0, "N",
-     "beats per LFO cycle with --bpm, 0.25 to 64\n"
-     "(default: 4, one bar of 4/4)",
+     "beats per LFO cycle with --bpm, 0.25 to 64; for\n"
+     "orvel-phaser its beats control (default: 4, one\n"
+     "bar of 4/4)",
      [](CommandLine& line, const std::string& value) {
          line.settings.beats =
              parseInRange("--beats", value, OrvelLfoPhase::kBeatsRange.minimum,
@@ -118,12 +142,14 @@ constexpr OptionRow kOptions[] = {
     {"lfo", 0, "FILE",
      "read the LFO phase from the first channel of FILE,\n"
      "at the input's sample rate and at least as long\n"
-     "(default: the generated ramp)",
+     "(default: the generated ramp; orvel-phaser-ext\n"
+     "only)",
      [](CommandLine& line, const std::string& value) { line.settings.lfoFile = value; }},
     {"phase-offset", 0, "P",
      "LFO phase offset per channel for a stereo sweep:\n"
      "channel k (from 0) is fed the phase plus k*P,\n"
-     "wrapped into 0 to 1 (default: 0, all alike)",
+     "wrapped into 0 to 1 (default: 0, all alike;\n"
+     "orvel-phaser-ext only)",
      [](CommandLine& line, const std::string& value) {
          line.settings.phaseOffset =
              parseInRange("--phase-offset", value, 0.0, 1.0, kPhaseExpected);
@@ -146,6 +172,10 @@ constexpr OptionRow kOptions[] = {
      "print the plug-in's control ports with their\n"
      "ranges and defaults, and exit",
      [](CommandLine& line, const std::string&) { line.command = Command::ListControls; }},
+    {"list-presets", 0, nullptr,
+     "print the plug-in's factory presets with their\n"
+     "values, and exit",
+     [](CommandLine& line, const std::string&) { line.command = Command::ListPresets; }},
     {"help", 'h', nullptr, "print this help and exit",
      [](CommandLine& line, const std::string&) { line.command = Command::Help; }},
     {"version", 0, nullptr, "print the version and exit",
@@ -201,8 +231,41 @@ int applyOption(CommandLine& line, int argc, const char* const* argv, int index)
     return index + 1;
 }
 
+// An option that shapes the renderer's own LFO ramp, and what Orvel phaser,
+// which makes its LFO itself, takes instead.
+struct RampOption {
+    const char* name;
+    bool (*given)(const RenderSettings&);
+    const char* instead;
+};
+
+constexpr RampOption kRampOptions[] = {
+    {"--lfo-rate", [](const RenderSettings& s) { return s.lfoRate.has_value(); },
+     "its LFO runs at --set rate=HZ"},
+    {"--lfo-phase", [](const RenderSettings& s) { return s.lfoPhase.has_value(); },
+     "its LFO starts at --set offset=DEGREES"},
+    {"--lfo", [](const RenderSettings& s) { return !s.lfoFile.empty(); },
+     "it makes its LFO phase itself"},
+    {"--phase-offset", [](const RenderSettings& s) { return s.phaseOffset.has_value(); },
+     "its stereo edition's right channel runs --set stereo_phase=DEGREES ahead"},
+};
+
+void refuseRampOptions(const RenderSettings& settings) {
+    if (settings.plugin != PluginChoice::kPhaser) {
+        return;
+    }
+    for (const RampOption& option : kRampOptions) {
+        if (option.given(settings)) {
+            throw UsageError(std::string(option.name) + " applies to --plugin " +
+                             pluginName(PluginChoice::kPhaserExt) + " only; " +
+                             pluginName(PluginChoice::kPhaser) + ": " + option.instead);
+        }
+    }
+}
+
 void checkOperands(const CommandLine& line, const std::vector<std::string>& operands) {
     const RenderSettings& settings = line.settings;
+    refuseRampOptions(settings);
     if (settings.demo && operands.size() != 1) {
         throw UsageError("--demo expects OUTPUT only (see --help)");
     }
@@ -251,9 +314,17 @@ std::string helpText() {
     std::string text = "Usage: orvel-phaser-render [options] INPUT OUTPUT\n"
                        "       orvel-phaser-render [options] --demo OUTPUT\n"
                        "\n"
-                       "Renders an audio file through the Orvel phaser Ext LV2 plug-in, as an LV2\n"
-                       "host would. Each channel runs through its own plug-in instance, fed the\n"
-                       "same LFO phase (see --phase-offset).\n"
+                       "Renders an audio file through an Orvel phaser LV2 plug-in, as an LV2 host\n"
+                       "would:\n"
+                       "- --plugin orvel-phaser-ext (the default): Orvel phaser Ext. Each channel\n"
+                       "  runs through its own instance, fed an LFO phase ramp that the renderer\n"
+                       "  makes (--lfo-rate, --lfo-phase, --bpm) or reads (--lfo), the same on\n"
+                       "  every channel unless --phase-offset shifts it.\n"
+                       "- --plugin orvel-phaser: Orvel phaser, its LFO built in and set by its\n"
+                       "  controls (--set, --preset). A mono file runs through its mono edition,\n"
+                       "  a stereo file through its stereo edition; other channel counts are\n"
+                       "  refused. Without --bpm it gets no transport: its LFO runs free at its\n"
+                       "  rate control from the first frame.\n"
                        "INPUT: any file libsndfile reads (WAV, FLAC, AIFF, Ogg, ...).\n"
                        "OUTPUT: the format its extension names (.wav, .flac, .aiff, .aif, .ogg,\n"
                        ".oga), at the input's sample rate and, where that format allows, in its\n"

@@ -8,7 +8,7 @@
 
 namespace OrvelRender {
 
-enum class Command { Render, ListControls, Help, Version };
+enum class Command { Render, ListControls, ListPresets, Help, Version };
 
 struct CommandLine {
     Command command = Command::Render;

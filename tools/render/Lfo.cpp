@@ -42,7 +42,7 @@ void checkRate(const RenderSettings& settings, int sampleRate, const std::string
 LfoSource::LfoSource(const RenderSettings& settings, const AudioSource& source,
                      const std::string& sourceName)
     : fRate(settings.effectiveLfoRate()), fStart(settings.effectiveLfoPhase()),
-      fOffset(settings.phaseOffset), fSampleRate(source.sampleRate()),
+      fOffset(settings.phaseOffset.value_or(0.0)), fSampleRate(source.sampleRate()),
       fTempoLocked(settings.bpm.has_value()), fBeatsPerCycle(settings.effectiveBeats()) {
     if (settings.lfoFile.empty()) {
         checkRate(settings, source.sampleRate(), sourceName);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
-// The render itself: source, LFO, one plug-in instance per channel, output.
+// The render itself: source, plug-in instances (with the LFO or the
+// transport they take), output.
 #pragma once
 
 #include "RenderSettings.hpp"
@@ -12,7 +13,12 @@ namespace OrvelRender {
 // everything succeeded.
 void render(const RenderSettings& settings);
 
-// The plug-in's control ports as the bundle declares them, one per line.
+// The plug-in's control ports as the bundle declares them, one per line;
+// for a plug-in of several editions, each edition's under its URI.
 std::string listControls(const RenderSettings& settings);
+
+// The plug-in's factory presets with their values, one per line, listed as
+// listControls lists the controls.
+std::string listPresets(const RenderSettings& settings);
 
 } // namespace OrvelRender

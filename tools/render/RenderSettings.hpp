@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-// What one render is asked to do: files, plug-in, controls and LFO.
+// What one render is asked to do: files, plug-in, preset, controls and LFO.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,10 @@
 #include <vector>
 
 namespace OrvelRender {
+
+// Orvel phaser Ext, fed the renderer's LFO phase, or Orvel phaser, its LFO
+// built in.
+enum class PluginChoice { kPhaserExt, kPhaser };
 
 struct ControlSetting {
     std::string symbol;
@@ -23,14 +27,16 @@ struct RenderSettings {
     std::string input; // empty with --demo
     std::string output;
     bool demo = false;
+    PluginChoice plugin = PluginChoice::kPhaserExt;
     std::string bundle; // empty: search the LV2 path
+    std::string preset; // a factory preset's label; empty: none
     std::vector<ControlSetting> controls;
     std::optional<double> lfoRate;
     std::optional<double> lfoPhase;
     std::optional<double> bpm;   // set: the tempo-locked ramp instead of --lfo-rate's
     std::optional<double> beats; // beats per LFO cycle with bpm
     std::string lfoFile;
-    double phaseOffset = 0.0;
+    std::optional<double> phaseOffset;
     uint32_t blockLength = kDefaultBlockLength;
     bool quiet = false;
 

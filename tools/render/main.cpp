@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSL-1.0
-// orvel-phaser-render: applies the Orvel phaser Ext LV2 plug-in to audio files.
+// orvel-phaser-render: applies the Orvel phaser LV2 plug-ins to audio files.
 #include "CommandLine.hpp"
 #include "Render.hpp"
 #include "RenderError.hpp"
@@ -29,6 +29,9 @@ int dispatch(const OrvelRender::CommandLine& line) {
         return 0;
     case OrvelRender::Command::ListControls:
         std::fputs(OrvelRender::listControls(line.settings).c_str(), stdout);
+        return 0;
+    case OrvelRender::Command::ListPresets:
+        std::fputs(OrvelRender::listPresets(line.settings).c_str(), stdout);
         return 0;
     case OrvelRender::Command::Render:
         OrvelRender::render(line.settings);
