@@ -6,7 +6,7 @@
 #include "AllocationCounter.hpp"
 #include "AtomEvents.hpp"
 #include "Lv2TestHost.hpp"
-#include "probe/TimeProbePorts.hpp"
+#include "probes/time/TimeProbePorts.hpp"
 
 #include <gtest/gtest.h>
 

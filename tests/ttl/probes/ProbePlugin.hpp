@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 // A plug-in described entirely by data, for the description writer's rules
-// that the phaser itself never reaches. Each probe library defines its own
-// createPlugin from one such description, and its own getPluginInfo.
+// that the products never reach. Each probe, in probes/<name>/, gives
+// PLUGKIT_PLUGIN_ENTRY its record and a ProbePlugin made from its description.
 #pragma once
 
 #include "Plugin.hpp"
