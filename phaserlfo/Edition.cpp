@@ -27,9 +27,11 @@ constexpr const Edition& kEdition = kEditions[PHASER_LFO_CHANNELS - 1];
 
 // The transport through an optional event input; no host feature needed; the
 // host's blocks whole, so that the ramp follows each report at its frame while
-// the phaser runs each block as one.
+// the phaser runs each block as one; the stereo edition's ports as the left
+// and right of a stereo input and output.
 constexpr PlugKit::PluginInfo kInfo = {
-    kEdition.uri,      kEdition.name, "NVZ", kEdition.name, "lv2:PhaserPlugin", kEdition.channels,
-    kEdition.channels, true,          false, true,          kEdition.presets};
+    kEdition.uri,      kEdition.name,         "NVZ", kEdition.name, "lv2:PhaserPlugin",
+    kEdition.channels, kEdition.channels,     true,  false,         true,
+    kEdition.presets,  kEdition.channels == 2};
 
 PLUGKIT_PLUGIN_ENTRY(kInfo, new PhaserLfoPlugin(kEdition.channels))

@@ -14,6 +14,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/port-groups/port-groups.h>
 #include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/time/time.h>
@@ -47,7 +48,7 @@ struct Prefix {
 };
 
 // Which plug-ins a prefix is declared for.
-enum class PrefixUse { kAlways, kWithEvents, kWithPresets };
+enum class PrefixUse { kAlways, kWithEvents, kWithPresets, kWithStereoGroups };
 
 struct ConditionalPrefix {
     Prefix prefix;
@@ -61,7 +62,8 @@ constexpr ConditionalPrefix kConditionalPrefixes[] = {
 };
 
 // In alphabetical order; atom: and time: only where a plug-in has the event
-// input that uses them, pset: where it has presets.
+// input that uses them, pset: where it has presets, pg: where its audio ports
+// are stereo groups.
 constexpr ConditionalPrefix kDescriptionPrefixes[] = {
     {{"atom: ", LV2_ATOM_PREFIX}, PrefixUse::kWithEvents},
     {{"doap: ", kDoapNamespace}, PrefixUse::kAlways},
@@ -69,6 +71,7 @@ constexpr ConditionalPrefix kDescriptionPrefixes[] = {
     {{"lv2:  ", LV2_CORE_PREFIX}, PrefixUse::kAlways},
     {{"mod:  ", kModNamespace}, PrefixUse::kAlways},
     {{"opts: ", LV2_OPTIONS_PREFIX}, PrefixUse::kAlways},
+    {{"pg:   ", LV2_PORT_GROUPS_PREFIX}, PrefixUse::kWithStereoGroups},
     {{"pset: ", LV2_PRESETS_PREFIX}, PrefixUse::kWithPresets},
     {{"rdf:  ", kRdfNamespace}, PrefixUse::kAlways},
     {{"rdfs: ", kRdfsNamespace}, PrefixUse::kAlways},
@@ -190,12 +193,18 @@ bool hasPresets(const PluginInfo& info) noexcept {
     return info.presets != nullptr && info.presets->count != 0;
 }
 
+bool hasStereoGroups(const PluginInfo& info) noexcept {
+    return info.stereoGroups && info.audioInputCount == 2 && info.audioOutputCount == 2;
+}
+
 bool isPrefixUsed(PrefixUse use, const PluginInfo& info) noexcept {
     switch (use) {
     case PrefixUse::kWithEvents:
         return info.wantsTimePosition;
     case PrefixUse::kWithPresets:
         return hasPresets(info);
+    case PrefixUse::kWithStereoGroups:
+        return hasStereoGroups(info);
     case PrefixUse::kAlways:
         break;
     }
@@ -251,6 +260,31 @@ void appendManifest(String& ttl, const String& libraryName, const String& descri
     appendManifestPresets(ttl, info, descriptionName);
 }
 
+// The stereo groups' subjects: <uri#in> and <uri#out>.
+const char* groupName(bool input) noexcept {
+    return input ? "in" : "out";
+}
+
+void appendGroupMembership(String& ttl, bool input, uint32_t channel) {
+    append(ttl, "        pg:group <", getPluginInfo().uri, "#", groupName(input), "> ;\n");
+    append(ttl, "        lv2:designation ", channel == 0 ? "pg:left" : "pg:right", " ;\n");
+}
+
+// The output is the processed input.
+void appendStereoGroups(String& ttl, const PluginInfo& info) {
+    if (!hasStereoGroups(info))
+        return;
+    for (const bool input : {true, false}) {
+        append(ttl, "\n<", info.uri, "#", groupName(input), ">\n");
+        append(ttl, "    a pg:StereoGroup, ", input ? "pg:InputGroup" : "pg:OutputGroup", " ;\n");
+        append(ttl, "    lv2:symbol \"", groupName(input), "\" ;\n");
+        append(ttl, "    rdfs:label \"", input ? "Input" : "Output", "\"");
+        if (!input)
+            append(ttl, " ;\n    pg:source <", info.uri, "#", groupName(true), ">");
+        ttl += " .\n";
+    }
+}
+
 void appendAudioPort(String& ttl, const AudioPort& port, bool input, uint32_t index) {
     const char* const kind = (port.hints & kAudioPortIsCV) != 0 ? "lv2:CVPort" : "lv2:AudioPort";
     append(ttl, input ? "        a lv2:InputPort, " : "        a lv2:OutputPort, ", kind, " ;\n");
@@ -265,10 +299,16 @@ void appendAudioPort(String& ttl, const AudioPort& port, bool input, uint32_t in
 // left out.
 void appendAudioPorts(String& ttl, const PluginExporter& exporter) {
     const uint32_t inputs = exporter.getAudioInputCount();
-    appendNodes(ttl, kPortNodes, inputs,
-                [&](uint32_t i) { appendAudioPort(ttl, exporter.getAudioPort(true, i), true, i); });
+    const bool grouped = hasStereoGroups(getPluginInfo());
+    appendNodes(ttl, kPortNodes, inputs, [&](uint32_t i) {
+        appendAudioPort(ttl, exporter.getAudioPort(true, i), true, i);
+        if (grouped)
+            appendGroupMembership(ttl, true, i);
+    });
     appendNodes(ttl, kPortNodes, exporter.getAudioOutputCount(), [&](uint32_t i) {
         appendAudioPort(ttl, exporter.getAudioPort(false, i), false, inputs + i);
+        if (grouped)
+            appendGroupMembership(ttl, false, i);
     });
 }
 
@@ -499,6 +539,7 @@ void appendDescription(String& ttl, const PluginExporter& exporter) {
     appendEventPort(ttl, info);
     appendControlPorts(ttl, exporter);
     appendMetadata(ttl, exporter);
+    appendStereoGroups(ttl, info);
     appendPresets(ttl, exporter, info);
 }
 

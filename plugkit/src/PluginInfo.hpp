@@ -42,6 +42,10 @@ struct PluginInfo {
     // splits each block where a report takes effect.
     bool wholeBlocks = false;
     const PluginPresets* presets = nullptr; // null for none
+    // Two audio inputs and two outputs that are the left and right of a
+    // stereo input and output (LV2 port groups), as hosts that make one
+    // stereo stream of a plug-in's ports need to be told.
+    bool stereoGroups = false;
 
     // LV2 port order: audio inputs, audio outputs, the event input if wanted,
     // then one control port per parameter.

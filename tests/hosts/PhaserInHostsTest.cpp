@@ -131,7 +131,6 @@ struct Host {
     const char* package;
     CommandLine command;
     float inputGain; // ecasound limits its float output to [-1, 1]
-    bool stereo;     // the host offers the stereo edition
 };
 
 // GStreamer's element name for a plug-in: its URI without the scheme, every
@@ -157,7 +156,7 @@ const std::vector<Host> kHosts{
          line.push_back(edition.uri);
          return line;
      },
-     1.0f, true},
+     1.0f},
     {"Lv2Apply", ORVEL_LV2APPLY, "lilv-utils",
      [](const std::string& program, const Edition& edition, const Controls& set, int,
         const std::string& input, const std::string& output) {
@@ -168,7 +167,7 @@ const std::vector<Host> kHosts{
          line.push_back(edition.uri);
          return line;
      },
-     1.0f, true},
+     1.0f},
     // The URI's colons escaped for both of FFmpeg's parsing levels.
     {"FFmpeg", ORVEL_FFMPEG, "ffmpeg",
      [](const std::string& program, const Edition& edition, const Controls& set, int,
@@ -186,7 +185,7 @@ const std::vector<Host> kHosts{
                                          "-y",    "-i",        input,          "-af",       filter,
                                          "-c:a",  "pcm_f32le", output};
      },
-     1.0f, true},
+     1.0f},
     // GStreamer starts every toggle at false whatever its default: all the
     // controls are given.
     {"GStreamer", ORVEL_GST_LAUNCH, "gstreamer1.0-tools",
@@ -207,7 +206,7 @@ const std::vector<Host> kHosts{
                      {"!", "audioconvert", "!", "wavenc", "!", "filesink", "location=" + output});
          return line;
      },
-     1.0f, false},
+     1.0f},
     // ecasound sets every control it is not given to 0: all of them, in port
     // order.
     {"Ecasound", ORVEL_ECASOUND, "ecasound",
@@ -221,7 +220,7 @@ const std::vector<Host> kHosts{
              "-f:f32_le," + std::to_string(edition.channels) + "," + std::to_string(sampleRate);
          return std::vector<std::string>{program, "-q", format, "-i", input, "-o", output, effect};
      },
-     0.25f, true},
+     0.25f},
 };
 
 struct Settings {
@@ -258,15 +257,11 @@ void PrintTo(const HostCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// The cases in which a host offers the edition, or (offered false) those in
-// which it does not.
-std::vector<HostCase> cases(bool offered) {
+// Every host with each edition and each setting.
+std::vector<HostCase> cases() {
     std::vector<HostCase> result;
     for (const Host& host : kHosts) {
         for (const Edition* edition : {&kMono, &kStereo}) {
-            if ((edition->channels == 1 || host.stereo) != offered) {
-                continue;
-            }
             for (const Settings& settings : kSettings) {
                 result.push_back({&host, edition, &settings,
                                   std::string(host.name) + edition->name + settings.name});
@@ -380,20 +375,7 @@ TEST_P(HostRendersEdition, LikeTheGeneratorFeedingThePhaserExt) {
     expectAsTheGeneratorFeedingThePhaserExt(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(OrvelPhaser, HostRendersEdition, testing::ValuesIn(cases(true)), caseName);
-
-// GStreamer 1.22 makes an element of a plug-in with one audio input and one
-// output, or of one whose audio ports are in port groups: the stereo edition's
-// are in none, and it is not registered. Run by hand with
-// --gtest_also_run_disabled_tests.
-class HostLeavesOutEdition : public HostRendersEdition {};
-
-TEST_P(HostLeavesOutEdition, DISABLED_LikeTheGeneratorFeedingThePhaserExt) {
-    expectAsTheGeneratorFeedingThePhaserExt(GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(OrvelPhaser, HostLeavesOutEdition, testing::ValuesIn(cases(false)),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(OrvelPhaser, HostRendersEdition, testing::ValuesIn(cases()), caseName);
 
 void PrintTo(const Edition* edition, std::ostream* os) {
     *os << edition->name;

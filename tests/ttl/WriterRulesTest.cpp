@@ -191,9 +191,10 @@ TEST(ProbeDescription, EventInputSitsBetweenAudioAndControlPorts) {
 }
 
 // A plug-in that needs nothing of the host: every feature optional, the
-// event input's connection too, and its presets in the manifest (where hosts
-// find them) and the description (their values, the bypass left out).
-TEST(ProbeDescription, FeatureFreePluginWithPresets) {
+// event input's connection too; its stereo ports in port groups, and its
+// presets in the manifest (where hosts find them) and the description (their
+// values, the bypass left out).
+TEST(ProbeDescription, FeatureFreeStereoPluginWithPresets) {
     const TtlTest::ScratchDirectory directory;
     const TtlTest::GeneratorLibrary generator(TtlTest::kFeatureFreeProbe);
     generator.generate("probe");
@@ -224,6 +225,7 @@ TEST(ProbeDescription, FeatureFreePluginWithPresets) {
 @prefix lv2:  <http://lv2plug.in/ns/lv2core#> .
 @prefix mod:  <http://moddevices.com/ns/mod#> .
 @prefix opts: <http://lv2plug.in/ns/ext/options#> .
+@prefix pg:   <http://lv2plug.in/ns/ext/port-groups#> .
 @prefix pset: <http://lv2plug.in/ns/ext/presets#> .
 @prefix rdf:  <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
 @prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
@@ -246,15 +248,42 @@ TEST(ProbeDescription, FeatureFreePluginWithPresets) {
                          <http://lv2plug.in/ns/ext/parameters#sampleRate> ;
 
     lv2:port [
-        a lv2:OutputPort, lv2:AudioPort ;
+        a lv2:InputPort, lv2:AudioPort ;
         lv2:index 0 ;
+        lv2:symbol "lv2_audio_in_1" ;
+        lv2:name "Audio Input 1" ;
+        pg:group <https://probe.example/lv2/feature-free#in> ;
+        lv2:designation pg:left ;
+    ] ,
+    [
+        a lv2:InputPort, lv2:AudioPort ;
+        lv2:index 1 ;
+        lv2:symbol "lv2_audio_in_2" ;
+        lv2:name "Audio Input 2" ;
+        pg:group <https://probe.example/lv2/feature-free#in> ;
+        lv2:designation pg:right ;
+    ] ;
+
+    lv2:port [
+        a lv2:OutputPort, lv2:AudioPort ;
+        lv2:index 2 ;
         lv2:symbol "lv2_audio_out_1" ;
         lv2:name "Audio Output 1" ;
+        pg:group <https://probe.example/lv2/feature-free#out> ;
+        lv2:designation pg:left ;
+    ] ,
+    [
+        a lv2:OutputPort, lv2:AudioPort ;
+        lv2:index 3 ;
+        lv2:symbol "lv2_audio_out_2" ;
+        lv2:name "Audio Output 2" ;
+        pg:group <https://probe.example/lv2/feature-free#out> ;
+        lv2:designation pg:right ;
     ] ;
 
     lv2:port [
         a lv2:InputPort, atom:AtomPort ;
-        lv2:index 1 ;
+        lv2:index 4 ;
         lv2:symbol "lv2_events_in" ;
         lv2:name "Events Input" ;
         atom:bufferType atom:Sequence ;
@@ -265,7 +294,7 @@ TEST(ProbeDescription, FeatureFreePluginWithPresets) {
 
     lv2:port [
         a lv2:InputPort, lv2:ControlPort ;
-        lv2:index 2 ;
+        lv2:index 5 ;
         lv2:name "Enabled" ;
         lv2:symbol "lv2_enabled" ;
         lv2:default 1 ;
@@ -276,7 +305,7 @@ TEST(ProbeDescription, FeatureFreePluginWithPresets) {
     ] ,
     [
         a lv2:InputPort, lv2:ControlPort ;
-        lv2:index 3 ;
+        lv2:index 6 ;
         lv2:name """Angle""" ;
         lv2:symbol "angle" ;
         lv2:default 90.000000 ;
@@ -294,6 +323,17 @@ TEST(ProbeDescription, FeatureFreePluginWithPresets) {
 
     lv2:microVersion 0 ;
     lv2:minorVersion 0 .
+
+<https://probe.example/lv2/feature-free#in>
+    a pg:StereoGroup, pg:InputGroup ;
+    lv2:symbol "in" ;
+    rdfs:label "Input" .
+
+<https://probe.example/lv2/feature-free#out>
+    a pg:StereoGroup, pg:OutputGroup ;
+    lv2:symbol "out" ;
+    rdfs:label "Output" ;
+    pg:source <https://probe.example/lv2/feature-free#in> .
 
 <https://probe.example/lv2/feature-free#slow>
     a pset:Preset ;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
-// A plug-in that needs nothing of the host, with an optional event input,
-// a bypass switch, a control in degrees and two factory presets.
+// A plug-in that needs nothing of the host, with a stereo input and output,
+// an optional event input, a bypass switch, a control in degrees and two
+// factory presets.
 #include "PluginEntry.hpp"
 #include "ProbePlugin.hpp"
 
@@ -24,12 +25,13 @@ constexpr PluginInfo kInfo = {
     "",
     "",
     "",
-    0,
-    1,
+    2,
+    2,
     true,
     false,
     true,
     &kPresetList,
+    true,
 };
 
 TtlProbe::ProbeDescription describe() {
