@@ -21,7 +21,8 @@ float cyclesOf(double degrees) noexcept {
 
 PhaserLfoPlugin::PhaserLfoPlugin(uint32_t channels)
     : Plugin(channels == 1 ? MonoCount : StereoCount, 0, 0),
-      fChannelCount(std::min(channels, kMaxChannels)), fChannels(), fValues(), fSpareInput() {
+      fChannelCount(std::min(channels, kMaxChannels)), fChannels(), fValues(), fCursor(),
+      fSpareInput() {
     for (Channel& channel : fChannels) {
         channel.dsp.init(static_cast<float>(getSampleRate()));
         channel.lfo.setup(getSampleRate());
@@ -127,9 +128,14 @@ void PhaserLfoPlugin::activate() {
     }
 }
 
+void PhaserLfoPlugin::ReportCursor::start(PlugKit::TimePositionReports& callReports) {
+    reports = &callReports;
+    pending = false;
+}
+
 bool PhaserLfoPlugin::ReportCursor::pendingBefore(uint32_t end) {
     if (!pending)
-        pending = reports.next(frame, position);
+        pending = reports->next(frame, position);
     return pending && frame < end;
 }
 
@@ -140,31 +146,31 @@ void PhaserLfoPlugin::follow(const PlugKit::TimePosition& position) {
 
 // Each channel's ramp for frames from start, in pieces that end where a
 // position report takes effect.
-void PhaserLfoPlugin::makeRamps(ReportCursor& cursor, uint32_t start, uint32_t frames) {
+void PhaserLfoPlugin::makeRamps(uint32_t start, uint32_t frames) {
     const uint32_t end = start + frames;
     uint32_t from = start;
     for (;;) {
-        const bool report = cursor.pendingBefore(end);
-        const uint32_t to = report ? cursor.frame : end;
+        const bool report = fCursor.pendingBefore(end);
+        const uint32_t to = report ? fCursor.frame : end;
         for (uint32_t c = 0; c < fChannelCount; ++c)
             fChannels[c].lfo.compute(fChannels[c].ramp.data() + (from - start), to - from);
         from = to;
         if (!report)
             return;
-        follow(cursor.position);
-        cursor.pending = false;
+        follow(fCursor.position);
+        fCursor.pending = false;
     }
 }
 
 // The generators move on through a call that nobody hears them in.
-void PhaserLfoPlugin::skipRamps(ReportCursor& cursor, uint32_t frames) {
+void PhaserLfoPlugin::skipRamps(uint32_t frames) {
     uint32_t from = 0;
-    while (cursor.pendingBefore(frames)) {
+    while (fCursor.pendingBefore(frames)) {
         for (uint32_t c = 0; c < fChannelCount; ++c)
-            fChannels[c].lfo.skip(cursor.frame - from);
-        from = cursor.frame;
-        follow(cursor.position);
-        cursor.pending = false;
+            fChannels[c].lfo.skip(fCursor.frame - from);
+        from = fCursor.frame;
+        follow(fCursor.position);
+        fCursor.pending = false;
     }
     for (uint32_t c = 0; c < fChannelCount; ++c)
         fChannels[c].lfo.skip(frames - from);
@@ -199,15 +205,15 @@ void PhaserLfoPlugin::run(const float** inputs, float** outputs, uint32_t frames
         channel.copies = channel.bypass.step(channel.dsp);
         anyProcesses = anyProcesses || !channel.copies;
     }
-    ReportCursor cursor{getTimePositionReports()};
+    fCursor.start(getTimePositionReports());
     for (uint32_t start = 0; start < frames; start += kChunk) {
         const uint32_t chunk = std::min(kChunk, frames - start);
         if (anyProcesses)
-            makeRamps(cursor, start, chunk);
+            makeRamps(start, chunk);
         processChunk(inputs, outputs, start, chunk);
     }
     if (!anyProcesses)
-        skipRamps(cursor, frames);
+        skipRamps(frames);
 }
 
 void PhaserLfoPlugin::sampleRateChanged(double newSampleRate) {

@@ -68,26 +68,31 @@ private:
         std::array<float, kChunk> ramp;
     };
 
-    // The next report of the call not yet taken into effect.
+    // The next report of the call not yet taken into effect, started afresh
+    // by each call; reports is valid only within it. Kept by the plug-in
+    // rather than made in every call, where clearing its position record (96
+    // bytes, a rep stos) cost about a tenth of a one-frame call.
     struct ReportCursor {
-        PlugKit::TimePositionReports& reports;
+        PlugKit::TimePositionReports* reports = nullptr;
         bool pending = false;
         uint32_t frame = 0;
-        PlugKit::TimePosition position{};
+        PlugKit::TimePosition position;
 
+        void start(PlugKit::TimePositionReports& callReports);
         bool pendingBefore(uint32_t end);
     };
 
     void applyParameter(uint32_t index, float value);
     void applyOffsets();
     void follow(const PlugKit::TimePosition& position);
-    void makeRamps(ReportCursor& cursor, uint32_t start, uint32_t frames);
-    void skipRamps(ReportCursor& cursor, uint32_t frames);
+    void makeRamps(uint32_t start, uint32_t frames);
+    void skipRamps(uint32_t frames);
     void processChunk(const float** inputs, float** outputs, uint32_t start, uint32_t frames);
 
     uint32_t fChannelCount;
     std::array<Channel, kMaxChannels> fChannels;
     std::array<float, PhaserLfoParameters::StereoCount> fValues;
+    ReportCursor fCursor;
     // The right input's chunk, where the host gave it the left output's buffer.
     std::array<float, kChunk> fSpareInput;
 };
