@@ -1,10 +1,19 @@
 // SPDX-License-Identifier: BSL-1.0
 // The phaser's signal processing: four allpass sections swept by an external
 // LFO phase, feedback through a high-pass, equal-power mix and bypass fade.
+//
+// One frame, block by block (dsp/, one header each): the smoothers and the
+// engage amount step (Smoothers.hpp, Engage.hpp); the LFO phase gives the
+// sweep (SweepTable.hpp), the sweep the allpass coefficient and the smoothed
+// cut-off the high-pass pole (AllpassLoop.hpp); the input passes the DC
+// blocker (DcBlocker.hpp) into the allpass loop with its bass-cut feedback
+// (AllpassLoop.hpp); the loop guard looks at each chunk of up to 32 frames
+// of the chain output (LoopGuard.hpp); the mix gives the output (Mix.hpp).
+// The processing runs these chunk by chunk (fast/ChunkPath.hpp), entered
+// through fast/FastPath.cpp.
 #pragma once
 
 #include "ParameterRanges.hpp"
-#include "SweepTable.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -96,29 +105,6 @@ struct DspConstants {
     float omega440;
 };
 
-// The feedback recurrence: the one inherently sequential part of the
-// processing, public so that its cost can be measured on its own.
-struct FeedbackState {
-    float highPass;
-    float stage1;
-    float stage2;
-    float stage3;
-    float stage4;
-    float chainOut;
-};
-
-// Per-frame inputs of the recurrence, each an array of the frame count.
-struct FeedbackInputs {
-    const float* pole;        // feedback high-pass pole a
-    const float* loopGain;    // feedback gain times the high-pass gain (1 + a) / 2
-    const float* drive;       // DC-blocked audio entering section 1
-    const float* coefficient; // allpass coefficient c
-};
-
-// Runs the recurrence over frames frames; chainOut receives the output of section 4.
-void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs, float* chainOut,
-                     int frames);
-
 class BasicDsp {
 public:
     virtual ~BasicDsp() = default;
@@ -134,7 +120,8 @@ public:
 
     void init(float sampleRate);
     void clear();
-    // output may be the same buffer as input or lfo.
+    // output may be the same buffer as input or lfo. Defined with the fast
+    // path (fast/FastPath.cpp).
     void process(const float* input, const float* lfo, float* output, uint32_t frames);
 
     float getParameter(uint32_t index) const;

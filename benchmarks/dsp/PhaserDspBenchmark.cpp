@@ -8,6 +8,7 @@
 #include "FlushToZero.hpp"
 #include "Noise.hpp"
 #include "PhaserDsp.hpp"
+#include "fast/FastPath.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,7 @@
 #include "AllocationCounter.hpp"
 #include "FrameByFramePhaser.hpp"
 #include "Noise.hpp"
+#include "dsp/SweepTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -526,7 +527,7 @@ TEST(PhaserDsp, ClearAfterTheSmoothersCameToRestActsAsAFreshProcessor) {
 TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
     PhaserDsp dsp;
     dsp.init(48000.0f);
-    const OrvelPhaserDsp::SweepTable& table = OrvelPhaserDsp::sweepTable();
+    const OrvelPhaserDsp::SweepTable& table = OrvelPhaserDsp::d_sweepTable();
     EXPECT_EQ(table[0], 1.0f);
     EXPECT_EQ(table[64], -0x1p-23f); // 0 up to single-precision rounding
     for (int i = 1; i < 64; ++i)

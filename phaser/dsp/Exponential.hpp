@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: BSL-1.0
-// The exponentials of the signal path over runs of frames, and the peak of a
-// run. The exponentials are plain arithmetic in every lane, so that the
-// compiler runs them as wide as the processor allows and inlines them where a
-// call of one frame would otherwise wait for a library routine; lane for lane
-// the same operations, so the same value at any width and in any call.
+// The exponentials of the signal path, e^x and 2^x, as plain arithmetic:
+// lane for lane the same operations wherever they run, so the same value at
+// any vector width and in any call (see fast/VectorMath.hpp for runs of
+// frames), and within 1.1 ulp of the exact value.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace OrvelPhaserDsp {
 
@@ -64,9 +59,7 @@ inline float scaledExp(float r, float shifted) {
     return e * power;
 }
 
-// The limits of the exponents, a pass of their own over a run of frames: in
-// the pass of the kernel, the comparisons, which may raise a floating-point
-// exception, keep the compiler from running the frames as vectors.
+// The exponents limited to the ranges above.
 inline float limitedPower(float x) {
     return std::min(std::max(x, kLowestPower), kHighestPower);
 }
@@ -90,49 +83,14 @@ inline float expWithin(float x) {
 
 } // namespace Exponential
 
-// v[i] = exp(v[i]) and v[i] = exp2(v[i]) in place for the frames, each v[i]
-// finite; beyond the range of normal results, exp2 gives the nearest power's
-// value, exp 0 below and e^88 above.
-inline void expFrames(float* v, int frames) {
-    for (int i = 0; i < frames; ++i)
-        v[i] = Exponential::limitedExponent(v[i]);
-    for (int i = 0; i < frames; ++i)
-        v[i] = Exponential::expWithin(v[i]);
-}
-
-inline void exp2Frames(float* v, int frames) {
-    for (int i = 0; i < frames; ++i)
-        v[i] = Exponential::limitedPower(v[i]);
-    for (int i = 0; i < frames; ++i)
-        v[i] = Exponential::exp2Within(v[i]);
-}
-
-// The exponential of one value, the same as a frame of expFrames.
-inline float expOf(float x) {
+// e^x and 2^x of one finite value; beyond the range of normal results, 2^x
+// gives the nearest power's value, e^x 0 below and e^88 above.
+inline float d_expOf(float x) {
     return Exponential::expWithin(Exponential::limitedExponent(x));
 }
 
-// The largest magnitude among the frames; a NaN is passed over. Four lanes
-// at a time where the processor has them: a scalar maximum is a chain of
-// dependent steps, and IEEE comparisons keep the compiler from splitting it.
-inline float peakOf(const float* v, int frames) {
-    float peak = 0.0f;
-    int i = 0;
-#if defined(__SSE2__)
-    if (frames >= 4) {
-        // max_ps returns its second operand where the first is NaN.
-        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        __m128 lanes = _mm_setzero_ps();
-        for (; i + 4 <= frames; i += 4)
-            lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(v + i), magnitude), lanes);
-        lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
-        lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
-        peak = _mm_cvtss_f32(lanes);
-    }
-#endif
-    for (; i < frames; ++i)
-        peak = std::max(peak, std::fabs(v[i]));
-    return peak;
+inline float d_exp2Of(float x) {
+    return Exponential::exp2Within(Exponential::limitedPower(x));
 }
 
 } // namespace OrvelPhaserDsp

@@ -17,7 +17,7 @@ constexpr float kArgumentScale = 2.6934421f;
 
 } // namespace
 
-const SweepTable& sweepTable() {
+const SweepTable& d_sweepTable() {
     // A function-local static: the C++ runtime makes the one fill thread-safe,
     // and after it every call is a plain read.
     static const SweepTable table = [] {
@@ -33,9 +33,9 @@ const SweepTable& sweepTable() {
     return table;
 }
 
-const SweepSegments& sweepSegments() {
+const SweepSegments& d_sweepSegments() {
     static const SweepSegments segments = [] {
-        const SweepTable& table = sweepTable();
+        const SweepTable& table = d_sweepTable();
         SweepSegments pairs{};
         for (int i = 0; i < kSweepTableSize; ++i)
             pairs[i] = {table[i], table[(i + 1) & (kSweepTableSize - 1)]};

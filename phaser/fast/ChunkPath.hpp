@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: BSL-1.0
+// One call's signal path, chunk by chunk: the blocks of dsp/ loaded from the
+// processor's record, run over each chunk in the order of a frame (the
+// smoothers and the engage amount, the sweep, the coefficients and poles, the
+// feedback loop with the DC blocker inside it, the loop guard, the mix) and
+// stored back. Beside the plain order it keeps what saves time and changes no
+// value: chunks whose smoothers are at rest work out what depends on them
+// once; a moving chunk's smoothing of the next chunk runs beside its loop.
+// Included by the fast path's unit alone (fast/FastPath.cpp).
+#pragma once
+
+#include "ChunkSignals.hpp"
+#include "FeedbackRecurrence.hpp"
+#include "Processor.hpp"
+#include "SmootherLanes.hpp"
+#include "VectorMath.hpp"
+#include "dsp/AllpassLoop.hpp"
+#include "dsp/DcBlocker.hpp"
+#include "dsp/Engage.hpp"
+#include "dsp/LoopGuard.hpp"
+#include "dsp/Mix.hpp"
+#include "dsp/Smoothers.hpp"
+#include "dsp/SweepTable.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace OrvelPhaserDsp {
+
+// Calls of up to this many frames run through the chunk's steps made for their
+// own frame count (see fast/FastPath.cpp).
+constexpr int kShortCall = 8;
+// Below this many frames the smoothers step one at a time.
+constexpr int kFramesWorthLanes = 4;
+static_assert(kChunk == kGuardChunk && kChunk == kLoopFrames,
+              "the guard and the recurrence take a chunk at a time");
+
+// The blocks' state to and from the processor's fields.
+
+inline Smoothers d_loadSmoothers(const mydsp& d) {
+    return {d.smoothPole,    d.callValues.smoothers, d.cutoffState,  d.depthState,  d.lowNoteState,
+            d.highNoteState, d.feedbackGainState,    d.dryGainState, d.wetGainState};
+}
+
+inline void d_storeSmoothers(const Smoothers& s, mydsp& d) {
+    d.cutoffState = s.cut;
+    d.depthState = s.depth;
+    d.lowNoteState = s.low;
+    d.highNoteState = s.high;
+    d.feedbackGainState = s.fb;
+    d.dryGainState = s.dry;
+    d.wetGainState = s.wet;
+}
+
+inline Engage d_loadEngage(const mydsp& d) {
+    return {d.smoothPole, d.callValues.engage, d.engageState};
+}
+
+// The meter follows the engage amount.
+inline void d_storeEngage(const Engage& e, mydsp& d) {
+    d.engageState = e.amount;
+    d.bypassMeter = e.amount;
+}
+
+inline DcBlocker d_loadDcBlocker(const mydsp& d) {
+    return {d.dcPole, d.dcB0, d.dcB1, d.inputDcState, d.dcB0 * d.inputDcState};
+}
+
+// The loop's signals beside the processor's fields that keep them.
+struct LoopField {
+    float AllpassLoop::*signal;
+    float mydsp::*field;
+};
+
+constexpr LoopField kLoopFields[] = {{&AllpassLoop::highPass, &mydsp::feedbackHpState},
+                                     {&AllpassLoop::stage1, &mydsp::stage1State},
+                                     {&AllpassLoop::stage2, &mydsp::stage2State},
+                                     {&AllpassLoop::stage3, &mydsp::stage3State},
+                                     {&AllpassLoop::stage4, &mydsp::stage4State},
+                                     {&AllpassLoop::chainOut, &mydsp::chainOutState}};
+static_assert(std::size(kLoopFields) * sizeof(float) == sizeof(AllpassLoop),
+              "every signal of the loop has its field");
+
+inline AllpassLoop d_loadLoop(const mydsp& d) {
+    AllpassLoop s;
+#pragma GCC unroll 6
+    for (const LoopField& f : kLoopFields)
+        s.*f.signal = d.*f.field;
+    return s;
+}
+
+inline void d_storeLoop(const AllpassLoop& s, mydsp& d) {
+#pragma GCC unroll 6
+    for (const LoopField& f : kLoopFields)
+        d.*f.field = s.*f.signal;
+}
+
+struct LoopGain {
+    const float* a;
+    const float* fb;
+    float operator[](int i) const { return d_loopGainOf(a[i], fb[i]); }
+};
+
+// The feedback loop over a chunk, with what it needs worked out for every
+// frame first. Its state stays in the processor, which each run reads and
+// writes back: a call copies none of it. The DC blocker's recursion runs
+// inside the loop's: a chain of its own, it waits there beside the longer one.
+struct FeedbackLoop {
+    mydsp* processor;
+    float hpScale;  // the cut-off in Hz to the angular frequency per frame
+    float omega440; // the reference note's angular frequency per frame
+
+    // c[i] = d_coefficientAt(omega440, low[i], high[i], sweep[i]).
+    template <typename Notes>
+    void coefficients(Notes low, Notes high, const Signal& sweep, Signal& c, int frames) const {
+        const float* s = sweep.frames();
+        float* v = c.frames();
+        for (int i = 0; i < frames; ++i)
+            v[i] = d_noteOctaves(low[i], high[i], s[i]);
+        d_exp2Frames(v, frames);
+        for (int i = 0; i < frames; ++i)
+            v[i] = d_coefficientOf(omega440, v[i]);
+    }
+
+    // a[i] = d_poleAt(cut[i], hpScale).
+    void highPassPoles(const Signal& cut, Signal& a, int frames) const {
+        const float* f = cut.frames();
+        float* v = a.frames();
+        for (int i = 0; i < frames; ++i)
+            v[i] = d_poleExponent(f[i], hpScale);
+        d_expFrames(v, frames);
+    }
+
+    void load(mydsp& d) {
+        processor = &d;
+        hpScale = d.invSampleRate * kTwoPi;
+        omega440 = d.omega440;
+    }
+
+    // A cut-off at rest while other smoothers move: its pole for every frame,
+    // without an exponential per frame. Out of line: inlined, it changed how
+    // the compiler laid out the chunk's other paths.
+    __attribute__((noinline)) void holdPoles(float cut, Signal& a, int frames) {
+        std::fill(a.frames(), a.frames() + frames, poleHeldAt(cut));
+    }
+
+    // The pole for a cut-off held over the chunk, worked out again only when
+    // the cut-off moved.
+    float poleHeldAt(float cut) {
+        mydsp& d = *processor;
+        if (!d_sameBits(cut, d.heldCutoff)) {
+            d.heldCutoff = cut;
+            d.heldPole = d_poleAt(cut, hpScale);
+        }
+        return d.heldPole;
+    }
+
+    // The loop, then the guard over the chunk: o receives the chain output,
+    // zeroed when the guard found the chunk pumped.
+    template <typename Pole, typename Gain, typename Beside>
+    void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
+             Beside beside) {
+        mydsp& d = *processor;
+        AllpassLoop s = d_loadLoop(d);
+        DcBlocker blocker = d_loadDcBlocker(d);
+        LoopGuard guard{d.guardDecay, d.inputPeakState};
+        d_feedbackRecurrence(
+            s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
+            beside, o.frames(), frames);
+        if (guard.pumpedChunk(d_peakOf(input, frames), d_peakOf(o.frames(), frames), s, blocker.u,
+                              frames))
+            std::fill(o.frames(), o.frames() + frames, 0.0f);
+        d_storeLoop(s, d);
+        d.inputDcState = blocker.u;
+        d.inputPeakState = guard.inputPeak;
+    }
+};
+
+// output[i] = d_mixFrame(input[i], o[i], dry[i], wet[i], e[i]).
+template <typename Gain, typename Amount>
+void d_mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Amount e, float* output,
+                 int frames) {
+    const float* w = o.frames();
+    for (int i = 0; i < frames; ++i)
+        output[i] = d_mixFrame(input[i], w[i], dry[i], wet[i], e[i]);
+}
+
+inline void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
+    signals.cut.frames()[i] = s.cut;
+    signals.low.frames()[i] = s.low;
+    signals.high.frames()[i] = s.high;
+    signals.fb.frames()[i] = s.fb;
+    signals.dry.frames()[i] = s.dry;
+    signals.wet.frames()[i] = s.wet;
+    signals.e.frames()[i] = e.amount;
+}
+
+// Every block of the signal path for one call: the smoothers and the engage
+// amount loaded from the processor, the loop reading and writing its state
+// there.
+struct SignalPath {
+    Smoothers smoothers;
+    Engage engage;
+    FeedbackLoop loop;
+
+    void load(mydsp& d) {
+        smoothers = d_loadSmoothers(d);
+        engage = d_loadEngage(d);
+        loop.load(d);
+        fKnownAtRest = d.callValues.atRest;
+    }
+
+    // Stores the path into the processor after a call; smoothersMoved false
+    // when they are known to be as loaded. One non-finite sample would
+    // otherwise silence the effect for good: the state starts again from
+    // silence.
+    void store(mydsp& d, bool smoothersMoved = true) const {
+        if (smoothersMoved)
+            d_storeSmoothers(smoothers, d);
+        d_storeEngage(engage, d);
+        d.callValues.atRest = fKnownAtRest;
+        if (!d.stateIsFinite())
+            d.clear();
+    }
+
+    // A call of kFrames frames, at most kShortCall: one chunk. kAtRest: the
+    // smoothers and the engage amount are known to be at rest.
+    template <int kFrames, bool kAtRest>
+    static void computeShortCall(mydsp& d, const float* input, const float* lfo, float* output);
+
+    // A call of more than kShortCall frames, chunk by chunk.
+    static void computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
+                                int count);
+
+    // next: the frames of the call's following chunk, 0 after the last.
+    void computeChunk(const SweepSegments& table, const float* input, const float* lfo,
+                      float* output, int frames, int next);
+
+private:
+    bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    template <bool kRestHeld>
+    void smooth(SmoothedSignals& signals, int frames);
+    void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
+                            float* output, int frames, int next);
+    // kRestHeld: the sweep limits and the engage amount are at rest.
+    template <bool kRestHeld>
+    void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
+                              float* output, int frames, int next);
+    void computeSteadyChunk(const SweepSegments& table, const float* input, const float* lfo,
+                            float* output, int frames);
+
+    // The smoothed signals of this chunk and of the next; the next chunk's
+    // are worked out beside this chunk's feedback loop when the smoothers
+    // move on (smoothedAhead frames of them).
+    SmoothedSignals fSmoothed[2];
+    int fCurrent = 0;
+    int fSmoothedAhead = 0;
+    // Found at rest by an earlier chunk, of this call or of an earlier one.
+    bool fKnownAtRest = false;
+    // The sweep limits and the engage amount, and the feedback cut-off, were
+    // at rest where the smoothing of the current chunk started.
+    bool fRestHeld = false;
+    bool fCutHeld = false;
+};
+
+// Every smoother and the engage amount in one pass; for a few frames one at
+// a time, which costs less than filling the lanes (the same operations give
+// the same values either way).
+template <bool kRestHeld>
+void SignalPath::smooth(SmoothedSignals& signals, int frames) {
+    if (frames < kFramesWorthLanes) {
+        Smoothers s = smoothers;
+        Engage e = engage;
+        for (int i = 0; i < frames; ++i) {
+            s.step();
+            e.step();
+            d_storeAt(s, e, signals, i);
+        }
+        smoothers = s;
+        engage = e;
+        return;
+    }
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    for (int i = 0; i < frames; ++i) {
+        lanes.step();
+        lanes.storeAt<kRestHeld>(signals, i);
+    }
+    lanes.to(smoothers, engage);
+}
+
+inline void SignalPath::computeChunk(const SweepSegments& table, const float* input,
+                                     const float* lfo, float* output, int frames, int next) {
+    // Smoothed ahead, the smoothers were moving at the start of this chunk.
+    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
+    if (fKnownAtRest)
+        computeSteadyChunk(table, input, lfo, output, frames);
+    else
+        computeMovingChunk(table, input, lfo, output, frames, next);
+}
+
+inline void SignalPath::computeMovingChunk(const SweepSegments& table, const float* input,
+                                           const float* lfo, float* output, int frames, int next) {
+    // Chosen where the chunk's smoothing starts: here, or beside the loop of
+    // the chunk before, which kept its choice. What is at rest stays at rest
+    // for the rest of the call.
+    if (fSmoothedAhead != frames) {
+        fRestHeld = frames > kShortCall && smoothers.limitsAtRest() && engage.atRest();
+        fCutHeld = frames > kShortCall && smoothers.cutAtRest();
+    }
+    if (fRestHeld)
+        computeMovingChunkAs<true>(table, input, lfo, output, frames, next);
+    else
+        computeMovingChunkAs<false>(table, input, lfo, output, frames, next);
+}
+
+template <bool kRestHeld>
+void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
+                                      const float* lfo, float* output, int frames, int next) {
+    SmoothedSignals& r = fSmoothed[fCurrent];
+    if (fSmoothedAhead != frames)
+        smooth<kRestHeld>(r, frames);
+    Signal a, sweep, c, o;
+    if (fCutHeld)
+        loop.holdPoles(smoothers.cut, a, frames);
+    else
+        loop.highPassPoles(r.cut, a, frames);
+    d_lookUpSweep(table, lfo, sweep.frames(), frames);
+    if constexpr (kRestHeld)
+        loop.coefficients(Held{smoothers.low}, Held{smoothers.high}, sweep, c, frames);
+    else
+        loop.coefficients(r.low.frames(), r.high.frames(), sweep, c, frames);
+    // The smoothers' chains wait beside the loop's longer one: the next
+    // chunk's values are worked out frame by frame inside the loop, while the
+    // smoothers go on moving.
+    const int ahead = next > 0 && !atRest() ? next : 0;
+    const LoopGain gain{a.frames(), r.fb.frames()};
+    if (ahead > 0) {
+        SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
+        SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+        loop.run(input, a.frames(), gain, c, o, frames, [&lanes, &nextSignals, ahead](int i) {
+            if (i < ahead) {
+                lanes.step();
+                lanes.storeAt<kRestHeld>(nextSignals, i);
+            }
+        });
+        lanes.to(smoothers, engage);
+    } else {
+        loop.run(input, a.frames(), gain, c, o, frames, [](int) {});
+    }
+    if constexpr (kRestHeld)
+        d_mixOutput(input, o, r.dry.frames(), r.wet.frames(), Held{engage.amount}, output, frames);
+    else
+        d_mixOutput(input, o, r.dry.frames(), r.wet.frames(), r.e.frames(), output, frames);
+    fSmoothedAhead = ahead;
+    fCurrent = 1 - fCurrent;
+}
+
+// What depends on the smoothers alone is worked out once for the chunk.
+inline void SignalPath::computeSteadyChunk(const SweepSegments& table, const float* input,
+                                           const float* lfo, float* output, int frames) {
+    const Smoothers& s = smoothers;
+    Signal sweep, c, o;
+    const Held a{loop.poleHeldAt(s.cut)};
+    d_lookUpSweep(table, lfo, sweep.frames(), frames);
+    loop.coefficients(Held{s.low}, Held{s.high}, sweep, c, frames);
+    loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
+    d_mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
+}
+
+} // namespace OrvelPhaserDsp

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: BSL-1.0
+// The fast path's unit: each call's way into the chunk path (fast/ChunkPath.hpp),
+// the only unit with the AVX2 forms and the table of short calls. It defines
+// PhaserDsp::process and mydsp::compute here rather than beside the rest of
+// PhaserDsp, so that the call of a few frames reaches its short form through
+// one jump, with the parameter work inlined before it.
+#include "FastPath.hpp"
+
+#include "ChunkPath.hpp"
+#include "FeedbackRecurrence.hpp"
+#include "PhaserDsp.hpp"
+#include "Processor.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+// The long calls, and the recurrence as its benchmark runs it, are on x86-64
+// also made for processors with AVX2, chosen when the library is loaded: the
+// same operations in the same order, so the same values, with three-operand
+// instructions (fewer register copies in the recurrence) and eight frames per
+// vector in the steps around it. No FMA: the build contracts nothing. Not
+// under ThreadSanitizer, whose runtime is not yet up when the loader runs the
+// clones' resolver.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#define ORVEL_ALSO_FOR_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define ORVEL_ALSO_FOR_AVX2
+#endif
+
+namespace OrvelPhaserDsp {
+
+ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInputs& inputs,
+                                         float* chainOut, int frames) {
+    d_feedbackRecurrence(
+        state, inputs.pole, inputs.loopGain, inputs.coefficient,
+        [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, frames);
+}
+
+// The chunk's steps with every callee inlined and the frame count a constant:
+// the compiler drops each step's loop bookkeeping and keeps the few values in
+// registers, which is most of a short call's cost. The same steps in the same
+// order give the same values as a chunk of any call. Made for smoothers known
+// at rest too, which then need neither their targets nor the rest test. Out of
+// line, so that the general path is compiled as before.
+template <int kFrames, bool kAtRest>
+__attribute__((flatten, noinline)) void
+SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, float* output) {
+    static_assert(kFrames >= 1 && kFrames <= kShortCall, "a short call is one chunk");
+    SignalPath path;
+    path.load(d);
+    if (kAtRest)
+        path.computeSteadyChunk(*d.sweep, input, lfo, output, kFrames);
+    else
+        path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
+    // One chunk: if it was a steady one, the smoothers did not move.
+    path.store(d, !kAtRest && !path.fKnownAtRest);
+}
+
+namespace {
+
+using ShortCall = void (*)(mydsp&, const float*, const float*, float*);
+using ShortCalls = std::array<ShortCall, kShortCall>;
+
+template <bool kAtRest, int... kLess>
+constexpr ShortCalls d_shortCallsUpTo(std::integer_sequence<int, kLess...>) {
+    return {&SignalPath::computeShortCall<kLess + 1, kAtRest>...};
+}
+
+// Indexed by whether the smoothers are known at rest, then by the frame
+// count less one.
+constexpr ShortCalls kShortCalls[2] = {
+    d_shortCallsUpTo<false>(std::make_integer_sequence<int, kShortCall>{}),
+    d_shortCallsUpTo<true>(std::make_integer_sequence<int, kShortCall>{})};
+
+} // namespace
+
+// Out of line, as every clone is: compute stays small, and a short call pays
+// nothing for the long call's working storage.
+ORVEL_ALSO_FOR_AVX2 __attribute__((flatten)) void
+SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, float* output,
+                            int count) {
+    SignalPath path;
+    path.load(d);
+    const SweepSegments& table = *d.sweep;
+    // Full chunks with their frame count a constant, so that each step's
+    // loop has no bookkeeping for a remainder; then the rest. Counted up to
+    // count, never past it: a step beyond could overflow.
+    int done = 0;
+    for (; count - done >= kChunk; done += kChunk) {
+        const int next = std::min(kChunk, count - done - kChunk);
+        path.computeChunk(table, input + done, lfo + done, output + done, kChunk, next);
+    }
+    if (done < count)
+        path.computeChunk(table, input + done, lfo + done, output + done, count - done, 0);
+    path.store(d);
+}
+
+// Inline: process is its one caller, and a call of a few frames pays for a
+// call more.
+inline void mydsp::compute(int count, const float* const* inputs, float* output) {
+    if (count <= 0)
+        return;
+    refreshCallValues();
+    if (count <= kShortCall)
+        kShortCalls[callValues.atRest][count - 1](*this, inputs[0], inputs[1], output);
+    else
+        SignalPath::computeLongCall(*this, inputs[0], inputs[1], output, count);
+}
+
+void PhaserDsp::process(const float* input, const float* lfo, float* output, uint32_t frames) {
+    const float* inputs[] = {input, lfo};
+    static_cast<mydsp&>(*fDsp).compute(static_cast<int>(frames), inputs, output);
+}
+
+} // namespace OrvelPhaserDsp

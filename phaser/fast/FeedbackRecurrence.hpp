@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: BSL-1.0
+// The feedback loop of dsp/AllpassLoop.hpp over a run of frames, regrouped so
+// that the chain of operations from one frame to the next is short: the one
+// inherently sequential part of the processing.
+//
+// What it equals. With the section states w1..w4, the chain output o, the
+// high-pass state h, the coefficient c, the pole a and the feedback gain fb
+// of frame n, AllpassLoop::step computes
+//     h' = a h + o
+//     w1' = d + fb (1 + a) / 2 (h' - h) - c w1
+//     w(k+1)' = c wk' + wk - c w(k+1)        (k = 1, 2, 3)
+//     o' = c w4' + w4
+// (primes at frame n, the rest at n - 1). Let b(k+1) = wk - c w(k+1), known
+// before frame n. Then
+//     w2' = c w1' + b2
+//     w3' = c w2' + b3 = c^2 w1' + (c b2 + b3)          = c^2 w1' + p3
+//     w4' = c w3' + b4 = c^3 w1' + (c p3 + b4)          = c^3 w1' + p4
+//     o'  = c w4' + w4 = c^4 w1' + (c^3 b2 + c^2 b3) + (c b4 + w4) = c^4 w1' + q
+// and, with the loop gain g = fb (1 + a) / 2, the feedback is
+// g (h' - h) = g ((a - 1) h + o) = g (a - 1) h + g o, so
+//     w1' = ((d - c w1) + g (a - 1) h) + g o.
+// From one frame's o to the next only w1' (one product and one sum on o) and
+// c^4 w1' + q remain; the rest waits beside them. The grouping rounds
+// differently from the step, by a few ulp that the loop's resonance
+// amplifies (the tests hold the two together within 3e-5 of the peak).
+#pragma once
+
+#include "dsp/AllpassLoop.hpp"
+
+#include <algorithm>
+
+namespace OrvelPhaserDsp {
+
+// Frames of the recurrence whose per-frame factors are prepared together.
+constexpr int kLoopFrames = 32;
+
+// What each frame needs beside its state, prepared for a run of frames in
+// one pass that runs as vector operations.
+struct LoopFactors {
+    alignas(16) float c2[kLoopFrames];
+    alignas(16) float c3[kLoopFrames];
+    alignas(16) float c4[kLoopFrames];
+    alignas(16) float gain[kLoopFrames];
+    alignas(16) float riseGain[kLoopFrames]; // g (a - 1)
+};
+
+// Inlined by force: inside the large compute the compiler would call it, and
+// a call of a few frames pays for the call.
+template <typename Pole, typename Gain>
+__attribute__((always_inline)) inline void d_prepareFactors(Pole pole, Gain loopGain,
+                                                            const float* coefficient, int first,
+                                                            int frames, LoopFactors& f) {
+    for (int i = 0; i < frames; ++i) {
+        const float c = coefficient[first + i];
+        const float c2 = c * c;
+        const float a = pole[first + i];
+        const float g = loopGain[first + i];
+        f.c2[i] = c2;
+        f.c3[i] = c2 * c;
+        f.c4[i] = c2 * c2;
+        f.gain[i] = g;
+        f.riseGain[i] = g * (a - 1.0f);
+    }
+}
+
+// The recurrence over values indexed by frame: the pole a, the loop gain g
+// (see dsp/AllpassLoop.hpp, d_loopGainOf) and the coefficient; drive(i),
+// called once per frame in order, gives the input d of section 1 before the
+// feedback is added. beside(i), also called once per frame, is independent
+// work that fills the issue slots the recurrence leaves idle while each
+// frame waits for the one before.
+template <typename Pole, typename Gain, typename Drive, typename Beside>
+void d_feedbackRecurrence(AllpassLoop& state, Pole pole, Gain loopGain, const float* coefficient,
+                          Drive drive, Beside beside, float* chainOut, int frames) {
+    AllpassLoop s = state;
+    LoopFactors f;
+    for (int done = 0; done < frames;) {
+        const int run = std::min(kLoopFrames, frames - done);
+        d_prepareFactors(pole, loopGain, coefficient, done, run, f);
+        for (int i = 0; i < run; ++i) {
+            const float c = coefficient[done + i];
+            const float b2 = s.stage1 - c * s.stage2;
+            const float b3 = s.stage2 - c * s.stage3;
+            const float b4 = s.stage3 - c * s.stage4;
+            const float p3 = c * b2 + b3;
+            const float p4 = c * p3 + b4;
+            const float q = (f.c3[i] * b2 + f.c2[i] * b3) + (c * b4 + s.stage4);
+            const float held = (drive(done + i) - c * s.stage1) + f.riseGain[i] * s.highPass;
+            s.stage1 = held + f.gain[i] * s.chainOut;
+            s.highPass = pole[done + i] * s.highPass + s.chainOut;
+            s.chainOut = f.c4[i] * s.stage1 + q;
+            chainOut[done + i] = s.chainOut;
+            s.stage2 = c * s.stage1 + b2;
+            s.stage3 = f.c2[i] * s.stage1 + p3;
+            s.stage4 = f.c3[i] * s.stage1 + p4;
+            beside(done + i);
+        }
+        done += run;
+    }
+    state = s;
+}
+
+} // namespace OrvelPhaserDsp

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: BSL-1.0
+// Runs of frames at a time: the exponentials, the peak of a run and the sweep
+// lookup, each frame the same value as the one-frame forms of the blocks
+// (dsp/Exponential.hpp, dsp/SweepTable.hpp), written so that the compiler or
+// the SSE lanes take several frames per instruction and inline them where a
+// call of one frame would otherwise wait for a library routine.
+#pragma once
+
+#include "dsp/Exponential.hpp"
+#include "dsp/SweepTable.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace OrvelPhaserDsp {
+
+// v[i] = d_expOf(v[i]) and v[i] = d_exp2Of(v[i]) in place for the frames.
+// The limits are a pass of their own: in the pass of the kernel, the
+// comparisons, which may raise a floating-point exception, keep the compiler
+// from running the frames as vectors.
+inline void d_expFrames(float* v, int frames) {
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::limitedExponent(v[i]);
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::expWithin(v[i]);
+}
+
+inline void d_exp2Frames(float* v, int frames) {
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::limitedPower(v[i]);
+    for (int i = 0; i < frames; ++i)
+        v[i] = Exponential::exp2Within(v[i]);
+}
+
+// The largest magnitude among the frames; a NaN is passed over. Four lanes
+// at a time where the processor has them: a scalar maximum is a chain of
+// dependent steps, and IEEE comparisons keep the compiler from splitting it.
+inline float d_peakOf(const float* v, int frames) {
+    float peak = 0.0f;
+    int i = 0;
+#if defined(__SSE2__)
+    if (frames >= 4) {
+        // max_ps returns its second operand where the first is NaN.
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        __m128 lanes = _mm_setzero_ps();
+        for (; i + 4 <= frames; i += 4)
+            lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(v + i), magnitude), lanes);
+        lanes = _mm_max_ps(lanes, _mm_movehl_ps(lanes, lanes));
+        lanes = _mm_max_ss(lanes, _mm_shuffle_ps(lanes, lanes, 1));
+        peak = _mm_cvtss_f32(lanes);
+    }
+#endif
+    for (; i < frames; ++i)
+        peak = std::max(peak, std::fabs(v[i]));
+    return peak;
+}
+
+// sweep[i] = d_sweepAt(segments, lfo[i]). The indices first, wrapped only
+// when one lies outside the table (a test that runs as a vector operation);
+// then the interpolation.
+inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float* sweep,
+                          int frames) {
+    float* s = sweep;
+    int inside = 0;
+    for (int i = 0; i < frames; ++i) {
+        s[i] = lfo[i] * kIndexScale;
+        inside += d_insideTable(s[i]);
+    }
+    if (inside != frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (!d_insideTable(s[i]))
+                s[i] = d_wrappedIndex(lfo[i]);
+        }
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time, each lane as d_interpolated works it out: the
+    // compiler's own vector form reads the entries one float at a time.
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 index = _mm_loadu_ps(s + i);
+        const __m128i whole = _mm_cvttps_epi32(index);
+        alignas(16) int entry[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(entry), whole);
+        const auto segment = [&segments, &entry](int lane) {
+            return reinterpret_cast<const __m64*>(&segments[entry[lane]]);
+        };
+        const __m128 first = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), segment(0)), segment(1));
+        const __m128 second = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), segment(2)), segment(3));
+        const __m128 start = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 end = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 wholeValue = _mm_cvtepi32_ps(whole);
+        const __m128 rise = _mm_sub_ps(_mm_add_ps(wholeValue, _mm_set1_ps(1.0f)), index);
+        const __m128 fall = _mm_sub_ps(index, wholeValue);
+        _mm_storeu_ps(s + i, _mm_add_ps(_mm_mul_ps(start, rise), _mm_mul_ps(fall, end)));
+    }
+#endif
+    for (; i < frames; ++i)
+        s[i] = d_interpolated(segments, s[i]);
+}
+
+} // namespace OrvelPhaserDsp
