@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace DspTest {
 
@@ -22,6 +23,7 @@ FrameByFramePhaser::FrameByFramePhaser(float sampleRate) {
     fDcPole = std::exp(-(207.34511f / fs));
     fInvRate = 1.0f / fs;
     fOmega440 = 2764.6016f / fs;
+    fGuardDecay = std::exp(-(0.06931472f / fs)); // the input peak halves in 10 s
 }
 
 OrvelPhaserDsp::DspState FrameByFramePhaser::state() const {
@@ -69,18 +71,62 @@ void FrameByFramePhaser::process(const float* input, const float* lfo, float* ou
     fHighTarget = fGain * (colorOn ? 96.86314f : 114.23264f);
     fFbScale = colorOn ? fGain : fGain * 0.1f;
     fEngageTarget = p.bypass > 0.5f ? 0.0f : fGain;
-    for (int n = 0; n < frames; ++n)
-        frame(input[n], lfo[n], output + n);
+    for (int start = 0; start < frames; start += kGuardChunk)
+        chunk(input + start, lfo + start, output + start, std::min(kGuardChunk, frames - start));
     const OrvelPhaserDsp::DspState s = state();
     const auto finite = [&s](const OrvelPhaserDsp::DspStateField& f) {
         return std::isfinite(s.*f.field);
     };
     if (!std::all_of(std::begin(OrvelPhaserDsp::kDspStateFields),
-                     std::end(OrvelPhaserDsp::kDspStateFields), finite))
+                     std::end(OrvelPhaserDsp::kDspStateFields), finite)) {
         fState = Signals{};
+        fInputPeak = 0.0f;
+    }
 }
 
-void FrameByFramePhaser::frame(float x, float lfo, float* out) {
+// The frames of a chunk, then the guard over it, then their output: the wet
+// signal of a pumped chunk is dropped.
+void FrameByFramePhaser::chunk(const float* input, const float* lfo, float* output, int frames) {
+    std::array<MixInputs, kGuardChunk> mixes;
+    float inputPeak = 0.0f;
+    float chainPeak = 0.0f;
+    for (int n = 0; n < frames; ++n) {
+        mixes[n] = frame(input[n], lfo[n]);
+        // std::max keeps its first argument when the second is NaN.
+        inputPeak = std::max(inputPeak, std::fabs(mixes[n].x));
+        chainPeak = std::max(chainPeak, std::fabs(mixes[n].o));
+    }
+    const bool pumped = chunkPumped(inputPeak, chainPeak, frames);
+    for (int n = 0; n < frames; ++n) {
+        if (pumped)
+            mixes[n].o = 0.0f;
+        fDropped.push_back(pumped);
+    }
+    for (int n = 0; n < frames; ++n) {
+        const MixInputs& m = mixes[n];
+        output[n] = m.e * (m.x * m.dry + m.o * m.wet) + (1.0f - m.e) * m.x;
+    }
+}
+
+// The chunk is pumped when its chain output's peak exceeds 99 times the
+// input's recent peak (but at most the room that peak leaves below the
+// largest float), or when the loop overflowed while the input stayed finite;
+// the loop then starts again from silence.
+bool FrameByFramePhaser::chunkPumped(float inputPeak, float chainPeak, int frames) {
+    const float decay = static_cast<float>(std::pow(static_cast<double>(fGuardDecay), frames));
+    fInputPeak = std::max(fInputPeak * decay, inputPeak);
+    const float bound =
+        std::min(99.0f * fInputPeak, std::numeric_limits<float>::max() - fInputPeak);
+    Signals& s = fState;
+    const bool loopFinite = std::isfinite(s.h) && std::isfinite(s.m1) && std::isfinite(s.m2) &&
+                            std::isfinite(s.m3) && std::isfinite(s.m4) && std::isfinite(s.o);
+    if (!(chainPeak > bound) && (loopFinite || !std::isfinite(s.u)))
+        return false;
+    s.h = s.m1 = s.m2 = s.m3 = s.m4 = s.o = 0.0f;
+    return true;
+}
+
+FrameByFramePhaser::MixInputs FrameByFramePhaser::frame(float x, float lfo) {
     Signals& s = fState;
     const Signals last = s;
     const float p = fPole;
@@ -105,12 +151,12 @@ void FrameByFramePhaser::frame(float x, float lfo, float* out) {
     s.wet = p * last.wet + fWetTarget;
     s.e = p * last.e + fEngageTarget;
     fMeter = s.e;
-    *out = s.e * (x * s.dry + s.o * s.wet) + (1.0f - s.e) * x;
     const OrvelPhaserDsp::DspState now = state();
     for (const OrvelPhaserDsp::DspStateField& f : OrvelPhaserDsp::kDspStateFields) {
         if (std::isfinite(now.*f.field))
             fStatePeaks.*f.field = std::max(fStatePeaks.*f.field, std::fabs(now.*f.field));
     }
+    return {x, s.o, s.dry, s.wet, s.e};
 }
 
 } // namespace DspTest

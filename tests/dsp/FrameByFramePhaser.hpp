@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: BSL-1.0
 // The phaser written the plain way, one frame at a time with scalar maths and
-// in the textbook order of every relation, to check the real one against.
+// in the textbook order of every relation, to check the real one against;
+// with the loop guard, which looks at chunks of 32 frames from the start of
+// each call. It shares no code with the processing: only the public record
+// of the state.
 #pragma once
 
 #include "PhaserDsp.hpp"
 
 #include <array>
+#include <vector>
 
 namespace DspTest {
 
@@ -30,14 +34,26 @@ public:
     // The largest finite magnitude each state signal has had.
     const OrvelPhaserDsp::DspState& statePeaks() const { return fStatePeaks; }
     float meter() const { return fMeter; }
+    // For each frame processed, whether the guard dropped its wet signal.
+    const std::vector<bool>& droppedFrames() const { return fDropped; }
 
 private:
     struct Signals {
         float dry, u, depth, fb, cut, h, low, high, m1, m2, m3, m4, o, wet, e;
     };
 
+    // What the output of a frame is mixed from, once the guard has looked at
+    // its chunk.
+    struct MixInputs {
+        float x, o, dry, wet, e;
+    };
+
+    static constexpr int kGuardChunk = 32;
+
     float sweep(float phase) const;
-    void frame(float x, float lfo, float* out);
+    void chunk(const float* input, const float* lfo, float* output, int frames);
+    MixInputs frame(float x, float lfo);
+    bool chunkPumped(float inputPeak, float chainPeak, int frames);
 
     Parameters fParameters;
     std::array<float, 128> fTable{};
@@ -46,6 +62,9 @@ private:
     float fDcPole;
     float fInvRate;
     float fOmega440;
+    float fGuardDecay;
+    float fInputPeak = 0.0f;
+    std::vector<bool> fDropped;
     Signals fState{};
     OrvelPhaserDsp::DspState fStatePeaks{};
     float fMeter = 0.0f;

@@ -202,26 +202,99 @@ TEST_P(LfoInput, OutputConvergesOnceAProperRampReturns) {
     }
 }
 
+// The plain frame-by-frame formulation over the same calls; dropped, if
+// given, receives for each frame whether its guard dropped the wet signal.
+std::vector<float> renderReference(const Setting& s, const Blend& b,
+                                   const std::vector<float>& input, const std::vector<float>& lfo,
+                                   const std::vector<int>& calls,
+                                   std::vector<bool>* dropped = nullptr) {
+    DspTest::FrameByFramePhaser reference(s.rate);
+    reference.setParameters({0.0f, s.color, b.depth, s.cut, b.mix});
+    const int frames = static_cast<int>(input.size());
+    std::vector<float> out(input.size());
+    for (int at = 0, k = 0; at < frames; ++k) {
+        const int call = std::min(calls[k % calls.size()], frames - at);
+        reference.process(input.data() + at, lfo.data() + at, out.data() + at, call);
+        at += call;
+    }
+    if (dropped)
+        *dropped = reference.droppedFrames();
+    return out;
+}
+
+// The tolerance of the reference comparisons: 3e-5 of the output's peak.
+float referenceTolerance(const std::vector<float>& expected) {
+    return 3e-5f * std::max(1.0f, peakOf(expected));
+}
+
 // The guard leaves a proper sweep alone even where the loop rings longest:
 // a loud burst, then seconds of silence at depth 99, against the plain
-// frame-by-frame formulation (which has no guard).
+// frame-by-frame formulation, whose own guard never trips here.
 TEST_P(LfoInput, RingingOutAfterTheInputStopsIsLeftAlone) {
     const Setting& s = GetParam();
     const int frames = static_cast<int>(6.0f * s.rate);
     std::vector<float> input = audio(frames);
     std::fill(input.begin() + static_cast<int>(s.rate / 4.0f), input.end(), 0.0f);
     const std::vector<float> lfo = ramp(frames, s.rate, 0.3);
-    DspTest::FrameByFramePhaser reference(s.rate);
-    reference.setParameters({0.0f, s.color, 99.0f, s.cut, 100.0f});
-    std::vector<float> expected(frames);
-    for (int at = 0; at < frames; at += 256)
-        reference.process(input.data() + at, lfo.data() + at, expected.data() + at,
-                          std::min(256, frames - at));
+    std::vector<bool> dropped;
+    const std::vector<float> expected = renderReference(s, kStrongest, input, lfo, {256}, &dropped);
+    EXPECT_EQ(std::count(dropped.begin(), dropped.end(), true), 0);
     const std::vector<float> actual = render(s, input, lfo);
-    // The tolerance of the reference comparisons: 3e-5 of the output's peak.
-    const float tolerance = 3e-5f * std::max(1.0f, peakOf(expected));
+    const float tolerance = referenceTolerance(expected);
     for (int n = 0; n < frames; ++n)
         ASSERT_NEAR(actual[n], expected[n], tolerance) << "at " << n;
+}
+
+// Fast noise on the LFO input at depth 99 pumps the loop, and the guard drops
+// chunk after chunk: the processing drops the chunks that the plain
+// formulation's guard drops, in long calls and in short ones, with the wet
+// signal alone and mixed. Where the formulation drops the wet signal, the
+// output is the dry one alone in both, within the reference tolerance. Where
+// it keeps it, the two may drift apart more than elsewhere: a pumped loop
+// grows, and with it the rounding differences between the two (their
+// exponentials differ by an ulp); up to kPumpedDrift of the output's peak
+// nearby (within a chunk) before the guard steps in (1 % seen). A chunk dropped by one
+// and kept by the other differs by its whole wet signal.
+TEST_P(LfoInput, PumpedChunksAreThoseOfTheFormulation) {
+    constexpr float kPumpedDrift = 5e-2f;
+    const Setting& s = GetParam();
+    const int frames = static_cast<int>(2.0f * s.rate);
+    const std::vector<float> input = audio(frames);
+    Noise noise(23);
+    std::vector<float> lfo(frames);
+    for (float& x : lfo)
+        x = static_cast<float>(noise.nextBipolar());
+    const std::vector<std::vector<int>> callPatterns = {{256}, {1, 7, 33, 256, 4096, 5}};
+    for (const Blend& b : {kStrongest, Blend{99.0f, 50.0f}}) {
+        for (const std::vector<int>& calls : callPatterns) {
+            SCOPED_TRACE(testing::Message() << "mix " << b.mix << ", first call " << calls[0]);
+            std::vector<bool> dropped;
+            const std::vector<float> expected = renderReference(s, b, input, lfo, calls, &dropped);
+            // The colour off cuts the feedback to a tenth, and a bass cut at
+            // 5 kHz most of what remains: nothing to pump.
+            if (s.color != 0.0f && s.cut < 5000.0f) {
+                EXPECT_GT(std::count(dropped.begin(), dropped.end(), true), frames / 100);
+            }
+            PhaserDsp dsp;
+            configure(dsp, s, b);
+            std::vector<float> actual(input.size());
+            for (int at = 0, k = 0; at < frames; ++k) {
+                const int call = std::min(calls[k % calls.size()], frames - at);
+                dsp.process(input.data() + at, lfo.data() + at, actual.data() + at,
+                            static_cast<uint32_t>(call));
+                at += call;
+            }
+            const float tolerance = referenceTolerance(expected);
+            for (int n = 0; n < frames; ++n) {
+                float nearby = 0.0f;
+                for (int m = std::max(0, n - 32); m < std::min(frames, n + 32); ++m)
+                    nearby = std::max(nearby, std::fabs(expected[m]));
+                const float allowed = dropped[n] ? tolerance : tolerance + kPumpedDrift * nearby;
+                ASSERT_NEAR(actual[n], expected[n], allowed)
+                    << "at " << n << (dropped[n] ? ", dropped" : ", kept");
+            }
+        }
+    }
 }
 
 constexpr float kLargest = std::numeric_limits<float>::max();
