@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "LfoPhaseDsp.hpp"
 
+#include "RampFrames.hpp"
+
 #include <cmath>
 
 namespace OrvelLfoPhase {
@@ -101,13 +103,12 @@ void LfoPhaseDsp::follow(const PlugKit::TimePosition& position) noexcept {
 }
 
 void LfoPhaseDsp::compute(float* out, uint32_t frames) noexcept {
-    if (followsSong()) {
-        for (uint32_t n = 0; n < frames; ++n)
-            out[n] = syncedPhase(fBeats.valueAt(n), fBeatsPerCycle, fOffset);
-    } else {
-        for (uint32_t n = 0; n < frames; ++n)
-            out[n] = freePhase(fCycles.valueAt(n), fOffset);
-    }
+    // Frame by frame: syncedPhase(fBeats.valueAt(n), fBeatsPerCycle, fOffset)
+    // or freePhase(fCycles.valueAt(n), fOffset); the same two at a time.
+    if (followsSong())
+        wrapRampFrames(fBeats, fOffset, &fBeatsPerCycle, out, frames);
+    else
+        wrapRampFrames(fCycles, fOffset, nullptr, out, frames);
     skip(frames);
 }
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "LfoPhaseDsp.hpp"
 #include "AllocationCounter.hpp"
+#include "Noise.hpp"
 #include "PhaseDistance.hpp"
+#include "RampFrames.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -503,3 +507,63 @@ TEST(LfoPhaseRealTime, ComputeAndFollowAllocateNothing) {
 }
 
 } // namespace
+
+// The ramp's frames two at a time give, bit for bit, what the formula gives
+// frame by frame: ramps of every kind (growing, falling, near a whole number
+// and near 2^52, signed zeros, beyond 2^53 frames, not finite, and two
+// thousand of random slopes and starts), with and
+// without the beats' division, odd frame counts. In the rounding mode hosts
+// run in: the compiler's own floor assumes it, as the build does throughout.
+TEST(LfoPhaseFrames, TwoAtATimeEqualTheFormulaFrameByFrame) {
+    struct RampCase {
+        double anchor;
+        double perFrame;
+        uint64_t elapsed;
+        double offset;
+    };
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const RampCase ramps[] = {
+        {0.0, 0.5 / 48000.0, 0, 0.0},
+        {0.3, 20.0 / 44100.0, 123456789, 0.25},
+        {17.25, 150.0 / 60.0 / 48000.0, 5, 1.0},
+        {-3.75, 0.37, 0, 0.0},
+        {-0.0, 0.0, 0, -0.0},
+        {-0.0, -1e-300, 0, -0.0},
+        {0x1p52 - 3.0, 0.25, 0, 0.0},
+        {-0x1p52 + 0.5, 0.125, 7, 0.5},
+        {1e300, 1e290, 0, 0.0},
+        {0.0, 0.1, (uint64_t{1} << 53) - 5, 0.0},
+        {kInf, 1.0, 0, 0.0},
+        {std::nan(""), 1.0, 0, 0.0},
+        {2.0, -1e-7, 3, 0.999999},
+    };
+    std::vector<RampCase> cases(std::begin(ramps), std::end(ramps));
+    TestSupport::Noise noise;
+    for (int i = 0; i < 2000; ++i)
+        cases.push_back(
+            {noise.nextBipolar() * 1e6, noise.nextBipolar() * std::pow(10.0, i % 12 - 9),
+             static_cast<uint64_t>(noise.next() * 0.5e12 + 0.5e12), noise.next() + 0.5});
+    const double divisors[] = {0.0, 4.0, 1.0 / 3.0, 0.25, 64.0};
+    for (const RampCase& c : cases) {
+        for (const double divisor : divisors) {
+            for (const uint32_t frames : {1u, 2u, 7u, 64u, 255u}) {
+                OrvelLfoPhase::Ramp ramp;
+                ramp.anchor = c.anchor;
+                ramp.perFrame = c.perFrame;
+                ramp.elapsed = c.elapsed;
+                const double* by = divisor != 0.0 ? &divisor : nullptr;
+                std::vector<float> twoAtATime(frames);
+                OrvelLfoPhase::wrapRampFrames(ramp, c.offset, by, twoAtATime.data(), frames);
+                for (uint32_t n = 0; n < frames; ++n) {
+                    const double value = ramp.valueAt(n);
+                    const float expected =
+                        OrvelLfoPhase::wrapPhase(c.offset + (by != nullptr ? value / *by : value));
+                    ASSERT_EQ(std::memcmp(&twoAtATime[n], &expected, sizeof(float)), 0)
+                        << "anchor " << c.anchor << ", elapsed " << c.elapsed << ", divisor "
+                        << divisor << ", frame " << n << ": " << twoAtATime[n] << " instead of "
+                        << expected;
+                }
+            }
+        }
+    }
+}
