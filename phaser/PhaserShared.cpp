@@ -14,101 +14,78 @@ namespace {
 using PlugKit::ParameterRanges;
 namespace dsp = OrvelPhaserDsp;
 
-struct TableRow {
-    const char* name;
-    const char* shortName;
-    const char* symbol;
-    const char* unit;
-    ParameterRanges range;
-    bool isBoolean;
-    bool isInteger;
-    bool isLogarithmic;
-    bool isTrigger;
-};
+constexpr uint32_t kToggle = PlugKit::kParameterIsToggle;
+constexpr uint32_t kInteger = PlugKit::kParameterIsAutomatable | PlugKit::kParameterIsInteger;
+constexpr uint32_t kLogarithmic =
+    PlugKit::kParameterIsAutomatable | PlugKit::kParameterIsLogarithmic;
 
-constexpr TableRow kTable[] = {
-    {"Bypass", "", "bypass", "", dsp::kParameterLimits[dsp::kBypass], true, true, false, false},
-    {"Color", "", "color", "", dsp::kParameterLimits[dsp::kColor], true, true, false, false},
-    {"Feedback depth", "", "feedback_depth", "%", dsp::kParameterLimits[dsp::kFeedbackDepth], false,
-     true, false, false},
+constexpr PlugKit::ParameterRow kTable[] = {
+    {"Bypass", "", "bypass", "", dsp::kParameterLimits[dsp::kBypass], kToggle},
+    {"Color", "", "color", "", dsp::kParameterLimits[dsp::kColor], kToggle},
+    {"Feedback depth", "", "feedback_depth", "%", dsp::kParameterLimits[dsp::kFeedbackDepth],
+     kInteger},
     {"Feedback bass cut", "Fb bass cut", "feedback_hpf_cutoff", "Hz",
-     dsp::kParameterLimits[dsp::kFeedbackHpfCutoff], false, false, true, false},
-    {"Dry/wet mix", "", "mix", "%", dsp::kParameterLimits[dsp::kMix], false, true, false, false},
-    {"Bypass meter", "", "bypass_meter", "", {0.0f, 0.0f, 1.0f}, false, false, false, false},
+     dsp::kParameterLimits[dsp::kFeedbackHpfCutoff], kLogarithmic},
+    {"Dry/wet mix", "", "mix", "%", dsp::kParameterLimits[dsp::kMix], kInteger},
+    {"Bypass meter", "", "bypass_meter", "", {0.0f, 0.0f, 1.0f}, PlugKit::kParameterIsAutomatable},
 };
 
 constexpr uint32_t kRowCount = static_cast<uint32_t>(std::size(kTable));
 static_assert(kRowCount == OrvelPhaserDsp::NumActives + 1,
               "one row per active DSP parameter, then one for the meter");
 
-const TableRow* findRow(uint32_t index) noexcept {
+const PlugKit::ParameterRow* findRow(uint32_t index) noexcept {
     return index < kRowCount ? &kTable[index] : nullptr;
 }
 
-const char* text(uint32_t index, const char* TableRow::*column) noexcept {
-    const TableRow* row = findRow(index);
+const char* text(uint32_t index, const char* PlugKit::ParameterRow::*column) noexcept {
+    const PlugKit::ParameterRow* row = findRow(index);
     return row != nullptr ? row->*column : nullptr;
 }
 
-bool flag(uint32_t index, bool TableRow::*column) noexcept {
-    const TableRow* row = findRow(index);
-    return row != nullptr && row->*column;
-}
-
-void initTableParameter(uint32_t index, PlugKit::Parameter& parameter) noexcept {
-    parameter.name = parameterName(index);
-    parameter.shortName = parameterShortName(index);
-    parameter.symbol = parameterSymbol(index);
-    parameter.unit = parameterUnit(index);
-    parameter.hints = PlugKit::kParameterIsAutomatable;
-    parameter.ranges = *parameterRange(index);
-    if (parameterIsTrigger(index))
-        parameter.hints |= PlugKit::kParameterIsTrigger;
-    if (parameterIsBoolean(index))
-        parameter.hints |= PlugKit::kParameterIsBoolean;
-    if (parameterIsInteger(index))
-        parameter.hints |= PlugKit::kParameterIsInteger;
-    if (parameterIsLogarithmic(index))
-        parameter.hints |= PlugKit::kParameterIsLogarithmic;
+// Whether the row's hints hold every bit of hint.
+bool flag(uint32_t index, uint32_t hint) noexcept {
+    const PlugKit::ParameterRow* row = findRow(index);
+    return row != nullptr && (row->hints & hint) == hint;
 }
 
 } // namespace
 
 const char* parameterName(uint32_t index) noexcept {
-    return text(index, &TableRow::name);
+    return text(index, &PlugKit::ParameterRow::name);
 }
 
 const char* parameterShortName(uint32_t index) noexcept {
-    return text(index, &TableRow::shortName);
+    return text(index, &PlugKit::ParameterRow::shortName);
 }
 
 const char* parameterSymbol(uint32_t index) noexcept {
-    return text(index, &TableRow::symbol);
+    return text(index, &PlugKit::ParameterRow::symbol);
 }
 
 const char* parameterUnit(uint32_t index) noexcept {
-    return text(index, &TableRow::unit);
+    return text(index, &PlugKit::ParameterRow::unit);
 }
 
 const ParameterRanges* parameterRange(uint32_t index) noexcept {
-    const TableRow* row = findRow(index);
-    return row != nullptr ? &row->range : nullptr;
+    const PlugKit::ParameterRow* row = findRow(index);
+    return row != nullptr ? &row->ranges : nullptr;
 }
 
 bool parameterIsTrigger(uint32_t index) noexcept {
-    return flag(index, &TableRow::isTrigger);
+    return flag(index, PlugKit::kParameterIsTrigger);
 }
 
 bool parameterIsBoolean(uint32_t index) noexcept {
-    return flag(index, &TableRow::isBoolean);
+    return flag(index, PlugKit::kParameterIsBoolean);
 }
 
 bool parameterIsInteger(uint32_t index) noexcept {
-    return flag(index, &TableRow::isInteger);
+    return flag(index, PlugKit::kParameterIsInteger);
 }
 
 bool parameterIsLogarithmic(uint32_t index) noexcept {
-    return flag(index, &TableRow::isLogarithmic);
+    return flag(index, PlugKit::kParameterIsLogarithmic);
 }
 
 void reportInactiveIndex(uint32_t index) noexcept {
@@ -123,7 +100,7 @@ void initPhaserParameter(uint32_t index, PlugKit::Parameter& parameter) noexcept
     if (index == kBypassIndex)
         PlugKit::d_initParameter(PlugKit::kBypassParameterRow, parameter);
     else
-        initTableParameter(index, parameter);
+        PlugKit::d_initParameter(kTable[index], parameter);
 }
 
 } // namespace PhaserShared

@@ -37,7 +37,9 @@ constexpr ParameterRow kBypassParameterRow = {
     "Bypass",           "Bypass",           "plugkit_bypass",           "",
     {0.0f, 0.0f, 1.0f}, kParameterIsToggle, kParameterDesignationBypass};
 
-// Set-up (allocates the texts): the record as the row describes it.
+// Set-up (allocates the texts): what the row gives into the record: its
+// texts, range and hints, and its designation and scale points where it has
+// them (a record filled again keeps those it had).
 void d_initParameter(const ParameterRow& row, Parameter& parameter);
 
 } // namespace PlugKit
