@@ -6,6 +6,7 @@
 // after a few dozen such cycles).
 #include "BuiltLibraries.hpp"
 #include "HostFeatures.hpp"
+#include "PluginLibrary.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #include <lv2/core/lv2.h>
 #pragma GCC diagnostic pop
-
-#include <dlfcn.h>
 
 #include <memory>
 #include <string>
@@ -33,14 +32,12 @@ using Host = TestSupport::HostFeatures;
 // them while they are on a track.
 class LoadedLibrary {
 public:
-    LoadedLibrary(const std::string& path, const Host& host)
-        : fLibrary(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (fLibrary == nullptr) {
-            fError = dlerror();
+    LoadedLibrary(const std::string& path, const Host& host) : fLibrary(path) {
+        if (!fLibrary.isLoaded()) {
+            fError = fLibrary.error();
             return;
         }
-        using Discover = const LV2_Descriptor* (*)(uint32_t);
-        const auto discover = reinterpret_cast<Discover>(dlsym(fLibrary, "lv2_descriptor"));
+        const TestSupport::PluginLibrary::Discover discover = fLibrary.discover();
         for (uint32_t i = 0; discover != nullptr && discover(i) != nullptr; ++i) {
             const LV2_Descriptor* descriptor = discover(i);
             const LV2_Handle handle =
@@ -52,12 +49,11 @@ public:
         if (fInstances.empty())
             fError = "no plug-in";
     }
+    // The instances go before the library that holds their code.
     ~LoadedLibrary() {
         for (const Instance& instance : fInstances)
             if (instance.handle != nullptr)
                 instance.descriptor->cleanup(instance.handle);
-        if (fLibrary != nullptr)
-            dlclose(fLibrary);
     }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
@@ -70,7 +66,7 @@ private:
         LV2_Handle handle;
     };
 
-    void* fLibrary;
+    TestSupport::PluginLibrary fLibrary;
     std::vector<Instance> fInstances;
     std::string fError;
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "Lv2TestHost.hpp"
 
-#include <dlfcn.h>
+#include "PluginLibrary.hpp"
 
 #include <cstring>
 
@@ -9,33 +9,22 @@ namespace Lv2TestHost {
 
 namespace {
 
-using DescriptorFunction = const LV2_Descriptor* (*)(uint32_t);
+using DescriptorFunction = TestSupport::PluginLibrary::Discover;
 
-// Loaded as a host loads a plug-in: by path, symbols resolved at once and kept
-// to the library.
+// A test fails where its library does not load or has no discovery function.
 class Library {
 public:
-    explicit Library(const char* path) : fHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-        if (fHandle == nullptr) {
-            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-            return;
-        }
-        fDiscover = reinterpret_cast<DescriptorFunction>(dlsym(fHandle, "lv2_descriptor"));
-        if (fDiscover == nullptr)
+    explicit Library(const char* path) : fLibrary(path) {
+        if (!fLibrary.isLoaded())
+            ADD_FAILURE() << "cannot load " << path << ": " << fLibrary.error();
+        else if (fLibrary.discover() == nullptr)
             ADD_FAILURE() << "no lv2_descriptor in " << path;
     }
-    ~Library() {
-        if (fHandle != nullptr)
-            dlclose(fHandle);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
 
-    DescriptorFunction discover() const { return fDiscover; }
+    DescriptorFunction discover() const { return fLibrary.discover(); }
 
 private:
-    void* fHandle;
-    DescriptorFunction fDiscover = nullptr;
+    TestSupport::PluginLibrary fLibrary;
 };
 
 // Each loaded once, on first use.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "TtlTestSupport.hpp"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -74,25 +73,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-GeneratorLibrary::GeneratorLibrary(const char* path)
-    : fHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL)), fGenerate(nullptr) {
-    if (fHandle == nullptr) {
-        ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-        return;
-    }
-    fGenerate = reinterpret_cast<void (*)(const char*)>(dlsym(fHandle, "lv2_generate_ttl"));
-    if (fGenerate == nullptr)
+GeneratorLibrary::GeneratorLibrary(const char* path) : fLibrary(path) {
+    if (!fLibrary.isLoaded())
+        ADD_FAILURE() << "cannot load " << path << ": " << fLibrary.error();
+    else if (fLibrary.generator() == nullptr)
         ADD_FAILURE() << path << " does not export lv2_generate_ttl";
-}
-
-GeneratorLibrary::~GeneratorLibrary() {
-    if (fHandle != nullptr)
-        dlclose(fHandle);
 }
 
 void GeneratorLibrary::generate(const char* basename) const {
     ASSERT_TRUE(isLoaded());
-    fGenerate(basename);
+    fLibrary.generator()(basename);
 }
 
 std::string GeneratorLibrary::generateReportingOutput(const char* basename) const {

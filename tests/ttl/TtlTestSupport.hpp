@@ -3,6 +3,8 @@
 // reading, and a plug-in library loaded as a host or build tool loads it.
 #pragma once
 
+#include "PluginLibrary.hpp"
+
 #include <filesystem>
 #include <string>
 
@@ -40,18 +42,14 @@ std::string outputOf(const std::string& command);
 class GeneratorLibrary {
 public:
     explicit GeneratorLibrary(const char* path);
-    ~GeneratorLibrary();
-    GeneratorLibrary(const GeneratorLibrary&) = delete;
-    GeneratorLibrary& operator=(const GeneratorLibrary&) = delete;
 
-    bool isLoaded() const noexcept { return fGenerate != nullptr; }
+    bool isLoaded() const noexcept { return fLibrary.generator() != nullptr; }
     void generate(const char* basename) const;
     // Standard output of one generate call.
     std::string generateReportingOutput(const char* basename) const;
 
 private:
-    void* fHandle;
-    void (*fGenerate)(const char*);
+    TestSupport::PluginLibrary fLibrary;
 };
 
 } // namespace TtlTest
