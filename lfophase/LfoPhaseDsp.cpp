@@ -9,6 +9,22 @@ namespace OrvelLfoPhase {
 
 namespace {
 
+using RampWriter = void (*)(const Ramp&, double, const double*, float*, uint32_t) noexcept;
+
+// Chosen when the library is loaded: four frames at a time where the
+// processor has AVX2 (not under ThreadSanitizer, whose runtime is not up yet
+// then), two at a time elsewhere; the same bits either way.
+RampWriter chooseRampWriter() noexcept {
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return wrapRampFramesAvx2;
+#endif
+    return wrapRampFrames;
+}
+
+const RampWriter kWriteRamp = chooseRampWriter();
+
 // The song position in beats a report gives: its beat, else its bar and
 // beat in the bar; false when it gives neither in finite numbers.
 bool songBeat(const PlugKit::TimePosition& position, double& beat) noexcept {
@@ -106,9 +122,9 @@ void LfoPhaseDsp::compute(float* out, uint32_t frames) noexcept {
     // Frame by frame: syncedPhase(fBeats.valueAt(n), fBeatsPerCycle, fOffset)
     // or freePhase(fCycles.valueAt(n), fOffset); the same two at a time.
     if (followsSong())
-        wrapRampFrames(fBeats, fOffset, &fBeatsPerCycle, out, frames);
+        kWriteRamp(fBeats, fOffset, &fBeatsPerCycle, out, frames);
     else
-        wrapRampFrames(fCycles, fOffset, nullptr, out, frames);
+        kWriteRamp(fCycles, fOffset, nullptr, out, frames);
     skip(frames);
 }
 

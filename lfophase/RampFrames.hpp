@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSL-1.0
 // The ramp of LfoPhaseMath.hpp two frames at a time where the processor has
-// SSE2: the same operations in the same order on two lanes, so the same bits
-// as wrapPhase(offset + value) and wrapPhase(offset + value / divisor) frame
-// by frame, for every value a ramp can hold. The
-// frame index is a whole number below 2^53, which a double holds exactly, so
-// counting it up in a double gives the very values the frame count converts to.
+// SSE2, four where it has AVX2: the same operations in the same order on each
+// lane, so the same bits as wrapPhase(offset + value) and
+// wrapPhase(offset + value / divisor) frame by frame, for every value a ramp
+// can hold. The frame index is a whole number below 2^53, which a double holds
+// exactly, so counting it up in a double gives the very values the frame count
+// converts to.
 #pragma once
 
 #include "LfoPhaseMath.hpp"
@@ -13,6 +14,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace OrvelLfoPhase {
@@ -46,6 +50,15 @@ inline __m128 wrapPhase(Doubles x) noexcept {
 } // namespace RampLanes
 #endif
 
+// Frames from first on, frame by frame: the formula itself.
+inline void wrapRampFramesFrom(const Ramp& ramp, double offset, const double* divisor, float* out,
+                               uint32_t first, uint32_t frames) noexcept {
+    for (uint32_t n = first; n < frames; ++n) {
+        const double value = ramp.valueAt(n);
+        out[n] = OrvelLfoPhase::wrapPhase(offset + (divisor != nullptr ? value / *divisor : value));
+    }
+}
+
 // The phase of frames frames of ramp, offset + value (or value / *divisor,
 // for the song's beats) wrapped, written to out. Two frames at a time while
 // the frame counts stay exact in a double; the last one, or all of them
@@ -70,10 +83,36 @@ inline void wrapRampFrames(const Ramp& ramp, double offset, const double* diviso
         }
     }
 #endif
-    for (; n < frames; ++n) {
-        const double value = ramp.valueAt(n);
-        out[n] = OrvelLfoPhase::wrapPhase(offset + (divisor != nullptr ? value / *divisor : value));
-    }
+    wrapRampFramesFrom(ramp, offset, divisor, out, n, frames);
 }
+
+#if defined(__x86_64__)
+// Four frames at a time, for processors with AVX2: the floor is the
+// processor's own rounding towards minus infinity, std::floor's result.
+__attribute__((target("avx2"))) inline void wrapRampFramesAvx2(const Ramp& ramp, double offset,
+                                                               const double* divisor, float* out,
+                                                               uint32_t frames) noexcept {
+    uint32_t n = 0;
+    if (ramp.elapsed + frames < (uint64_t{1} << 53)) {
+        const double first = static_cast<double>(ramp.elapsed);
+        __m256d index = _mm256_set_pd(first + 3.0, first + 2.0, first + 1.0, first);
+        const __m256d step = _mm256_set1_pd(4.0);
+        const __m256d anchor = _mm256_set1_pd(ramp.anchor);
+        const __m256d perFrame = _mm256_set1_pd(ramp.perFrame);
+        const __m256d shift = _mm256_set1_pd(offset);
+        const __m128 one = _mm_set1_ps(1.0f);
+        for (; n + 4 <= frames; n += 4, index = _mm256_add_pd(index, step)) {
+            __m256d value = _mm256_add_pd(anchor, _mm256_mul_pd(perFrame, index));
+            if (divisor != nullptr)
+                value = _mm256_div_pd(value, _mm256_set1_pd(*divisor));
+            const __m256d x = _mm256_add_pd(shift, value);
+            const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+            const __m128 phase = _mm256_cvtpd_ps(_mm256_sub_pd(x, whole));
+            _mm_storeu_ps(out + n, _mm_and_ps(phase, _mm_cmplt_ps(phase, one)));
+        }
+    }
+    wrapRampFramesFrom(ramp, offset, divisor, out, n, frames);
+}
+#endif
 
 } // namespace OrvelLfoPhase

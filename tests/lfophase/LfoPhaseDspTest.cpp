@@ -508,13 +508,27 @@ TEST(LfoPhaseRealTime, ComputeAndFollowAllocateNothing) {
 
 } // namespace
 
-// The ramp's frames two at a time give, bit for bit, what the formula gives
+// The ramp's frames several at a time give, bit for bit, what the formula gives
 // frame by frame: ramps of every kind (growing, falling, near a whole number
 // and near 2^52, signed zeros, beyond 2^53 frames, not finite, and two
 // thousand of random slopes and starts), with and
 // without the beats' division, odd frame counts. In the rounding mode hosts
 // run in: the compiler's own floor assumes it, as the build does throughout.
-TEST(LfoPhaseFrames, TwoAtATimeEqualTheFormulaFrameByFrame) {
+using RampWriter = void (*)(const OrvelLfoPhase::Ramp&, double, const double*, float*,
+                            uint32_t) noexcept;
+
+// Two at a time and, where the processor has AVX2, four at a time.
+std::vector<RampWriter> rampWriters() {
+    std::vector<RampWriter> writers = {OrvelLfoPhase::wrapRampFrames};
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        writers.push_back(OrvelLfoPhase::wrapRampFramesAvx2);
+#endif
+    return writers;
+}
+
+TEST(LfoPhaseFrames, SeveralAtATimeEqualTheFormulaFrameByFrame) {
     struct RampCase {
         double anchor;
         double perFrame;
@@ -552,16 +566,18 @@ TEST(LfoPhaseFrames, TwoAtATimeEqualTheFormulaFrameByFrame) {
                 ramp.perFrame = c.perFrame;
                 ramp.elapsed = c.elapsed;
                 const double* by = divisor != 0.0 ? &divisor : nullptr;
-                std::vector<float> twoAtATime(frames);
-                OrvelLfoPhase::wrapRampFrames(ramp, c.offset, by, twoAtATime.data(), frames);
-                for (uint32_t n = 0; n < frames; ++n) {
-                    const double value = ramp.valueAt(n);
-                    const float expected =
-                        OrvelLfoPhase::wrapPhase(c.offset + (by != nullptr ? value / *by : value));
-                    ASSERT_EQ(std::memcmp(&twoAtATime[n], &expected, sizeof(float)), 0)
-                        << "anchor " << c.anchor << ", elapsed " << c.elapsed << ", divisor "
-                        << divisor << ", frame " << n << ": " << twoAtATime[n] << " instead of "
-                        << expected;
+                for (const RampWriter write : rampWriters()) {
+                    std::vector<float> written(frames);
+                    write(ramp, c.offset, by, written.data(), frames);
+                    for (uint32_t n = 0; n < frames; ++n) {
+                        const double value = ramp.valueAt(n);
+                        const float expected = OrvelLfoPhase::wrapPhase(
+                            c.offset + (by != nullptr ? value / *by : value));
+                        ASSERT_EQ(std::memcmp(&written[n], &expected, sizeof(float)), 0)
+                            << "anchor " << c.anchor << ", elapsed " << c.elapsed << ", divisor "
+                            << divisor << ", frame " << n << ": " << written[n] << " instead of "
+                            << expected;
+                    }
                 }
             }
         }
