@@ -2,6 +2,7 @@
 // Both editions as hosts see them through lilv: the ports hosts, presets and
 // saved sessions rely on, no required feature, the factory presets, controls
 // beyond their ranges, and the host's floating-point modes across run.
+#include "AllocationCounter.hpp"
 #include "FloatingPointControl.hpp"
 #include "Noise.hpp"
 #include "PluginRig.hpp"
@@ -195,6 +196,28 @@ TEST_P(PhaserLfoHost, LeavesTheHostsFloatingPointModesAsTheyWere) {
         EXPECT_TRUE(runWith(GetParam(), "mix", 100, start.value).controlRegisterKept);
         EXPECT_TRUE(runWith(GetParam(), "lv2_enabled", 0, start.value).controlRegisterKept);
     }
+}
+
+// Reports inside blocks, automation, and a bypass that settles and comes
+// back: run allocates nothing on the way.
+TEST_P(PhaserLfoHost, RunWithReportsAndAutomationAllocatesNothing) {
+    ASSERT_NE(GetParam().plugin(), nullptr);
+    PluginRig rig(*GetParam().plugin(), kRate, kBlock);
+    rig.activate();
+    size_t allocations = 0;
+    double beat = 0.0;
+    for (int block = 0; block < 400; ++block) {
+        rig.setControl("mix", static_cast<float>(block % 100));
+        rig.setControl("lv2_enabled", block >= 100 && block < 300 ? 0.0f : 1.0f);
+        rig.sendPosition(static_cast<uint32_t>(block % kBlock), position(1.0, 120.0, beat));
+        rig.sendPosition(static_cast<uint32_t>(block % kBlock), position(1.0, 90.0, beat));
+        beat += 0.1;
+        rig.prepareEvents();
+        const AllocationCounter counter;
+        rig.runPrepared(kBlock);
+        allocations += counter.allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, PhaserLfoHost, testing::ValuesIn(kEditions),
