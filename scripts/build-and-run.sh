@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: BSL-1.0
 # From a fresh clone on a fresh Debian machine: installs the dependencies,
-# builds, installs both bundles for the current user (~/.lv2) and the renderer
-# (~/.local/bin), shows that LV2 hosts find the plug-ins in the build tree and
-# installed, renders the demo through the installed phaser, then a stereo demo
-# driven by the LFO phase generator in a third-party host (lv2file), and draws
-# their spectrograms.
+# builds with the default preset (the build scripts/test.sh tests), installs
+# every bundle for the current user (~/.lv2) and the renderer
+# (~/.local/bin), shows that LV2 hosts find the plug-ins in the build tree
+# and installed, and renders the demos through the installed plug-ins
+# (scripts/render-demos.sh): the phaser alone, and a stereo demo driven by
+# the LFO phase generator in a third-party host (lv2file).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVEL_LV2_INSTALL_DIR="$HOME/.lv2"
-cmake --build "$build" -j "$(nproc)"
-cmake --install "$build" --prefix "$HOME/.local"
+cmake --preset default
+cmake --build --preset default -j "$(nproc)"
+build=build # the default preset's build directory
+
+# Where things go for one user is chosen when installing, not configuring:
+# the renderer under ~/.local, each bundle folder (install component
+# <bundle>-user, the bundle alone) into ~/.lv2, which hosts search.
+cmake --install "$build" --prefix "$HOME/.local" --component orvel-phaser-render
+for bundle in "$build"/lv2/*.lv2; do
+  cmake --install "$build" --prefix "$HOME/.lv2" --component "$(basename "$bundle" .lv2)-user"
+done
 
 setting() { cmake -L -N "$build" | sed -n "s/^$1:STRING=//p"; }
 uri=$(setting ORVEL_PLUGIN_URI)
@@ -33,45 +41,20 @@ for plugin in "$uri" "$lfo_uri"; do
   env -u LV2_PATH lv2info "$plugin"
 done
 
-# No --bundle: the renderer finds the installed copy through the LV2 path,
-# as any host would.
+echo
+env -u LV2_PATH scripts/render-demos.sh "$build"
+
 demo="$build/demo"
-mkdir -p "$demo"
-echo
-echo "== Rendering the demo through the installed bundle"
-"$build/tools/render/orvel-phaser-render" --demo "$demo/orvel-phaser-demo.wav"
-sox -V1 "$demo/orvel-phaser-demo.wav" -n rate 12k \
-  spectrogram -x 960 -y 361 -z 80 \
-  -t "Orvel phaser Ext: demo render, LFO 0.5 Hz, default settings" \
-  -c "orvel-phaser-render --demo" -o "$demo/orvel-phaser-demo.png"
-
-# The generator drives the phaser as in a host's chain: audio into
-# "Orvel LFO phase", its output 1 (the audio) and output 2 (the phase ramp)
-# into the phaser's inputs 1 and 2; the right side's generator runs a quarter
-# cycle ahead. lv2file sends no transport, so the generators run free at
-# 0.5 Hz. The dry signal is the renderer's demo passed through the bypassed
-# phaser, which copies it exactly. lv2file would limit samples to [-1, 1]
-# without --ignore-clipping; the files are floating point.
-echo
-echo "== Rendering a stereo demo driven by the installed generator, through lv2file"
-"$build/tools/render/orvel-phaser-render" --quiet --set lv2_enabled=0 --demo "$demo/dry.wav"
-for side in left:0 right:0.25; do
-  name=${side%%:*}
-  lv2file --ignore-clipping -i "$demo/dry.wav" -o "$demo/$name-with-phase.wav" \
-    -c 1:lv2_audio_in_1 -p rate:0.5 -p "offset:${side#*:}" "$lfo_uri" >/dev/null
-  lv2file --ignore-clipping -i "$demo/$name-with-phase.wav" -o "$demo/$name.wav" \
-    -c 1:lv2_audio_in_1 -c 2:lv2_audio_in_2 "$uri" >/dev/null
-done
-sox -V1 -M "$demo/left.wav" "$demo/right.wav" "$demo/orvel-lfo-stereo-demo.wav"
-rm -f "$demo/dry.wav" "$demo"/{left,right}-with-phase.wav "$demo"/{left,right}.wav
-sox -V1 "$demo/orvel-lfo-stereo-demo.wav" -n rate 12k \
-  spectrogram -x 960 -Y 722 -z 80 \
-  -t "Orvel LFO phase driving Orvel phaser Ext: 0.5 Hz, right side offset 0.25" \
-  -c "lv2file: Orvel LFO phase -> Orvel phaser Ext" -o "$demo/orvel-lfo-stereo-demo.png"
-
 echo
 echo "Rendered:    $demo/orvel-phaser-demo.wav"
 echo "Spectrogram: $demo/orvel-phaser-demo.png"
 echo "Stereo demo: $demo/orvel-lfo-stereo-demo.wav"
 echo "Spectrogram: $demo/orvel-lfo-stereo-demo.png"
 echo "Renderer:    $HOME/.local/bin/orvel-phaser-render (try --help)"
+# Debian's ~/.profile puts ~/.local/bin on the PATH at login, if it exists
+# then: not yet in the session that first made it.
+case ":$PATH:" in
+  *":$HOME/.local/bin:"*) ;;
+  *) echo "             ~/.local/bin is not on your PATH yet: log in again, or run"
+     echo "             export PATH=\"\$HOME/.local/bin:\$PATH\"" ;;
+esac

@@ -14,6 +14,7 @@ packages=(
   libsndfile1-dev sox
   lv2file
   ffmpeg ecasound
+  jackd2 jalv pipewire pipewire-bin wireplumber dbus
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   clang-format
 )
