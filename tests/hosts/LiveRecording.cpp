@@ -14,6 +14,10 @@ namespace {
 constexpr int64_t kProbeFrames = 256;
 constexpr uint32_t kBlock = 4096;
 
+// Whether the phaser, activated silentFrames before input, gives heard's
+// first frames with phase. Its phase input during the silence is 0: on
+// silent audio its signal state stays clear whatever the phase, and only the
+// controls' glide moves.
 bool matches(const std::vector<float>& input, const std::vector<float>& heard,
              const std::vector<float>& phase, int sampleRate, int64_t silentFrames) {
     TestSupport::PluginDrivenPhaser phaser(sampleRate);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -15,7 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,8 +44,9 @@ const char* const kSessionVariables[] = {"HOME",
                                          "DISPLAY",
                                          "WAYLAND_DISPLAY"};
 
-// How long processes may take to end on their own once the script has, and
-// to end after SIGTERM before SIGKILL.
+// How long the recipe's processes may take to end on their own once the
+// script has ended, and after the SIGTERMs before SIGKILL; how long one is
+// given after its SIGTERM before the next is sent its own.
 constexpr auto kGrace = std::chrono::seconds(3);
 constexpr auto kTermWait = std::chrono::seconds(1);
 constexpr auto kPoll = std::chrono::milliseconds(50);
@@ -114,8 +113,8 @@ std::string commandLine(pid_t pid) {
     return std::to_string(pid) + " " + text;
 }
 
-// The recipe's processes that outlive the test process's children are
-// re-parented to it, so that it can reap them.
+// A recipe's process whose parent has ended is re-parented to the test
+// process (a child subreaper, set in run), which reaps it here.
 void reapOrphans() {
     while (waitpid(-1, nullptr, WNOHANG) > 0) {
     }
