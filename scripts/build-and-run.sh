@@ -25,17 +25,17 @@ for bundle in "$build"/lv2/*.lv2; do
 done
 
 setting() { cmake -L -N "$build" | sed -n "s/^$1:STRING=//p"; }
-uri=$(setting ORVEL_PLUGIN_URI)
-lfo_uri=$(setting ORVEL_LFO_PHASE_URI)
+plugins=("$(setting ORVEL_PHASER_URI)" "$(setting ORVEL_PHASER_STEREO_URI)"
+         "$(setting ORVEL_PLUGIN_URI)" "$(setting ORVEL_LFO_PHASE_URI)")
 
 echo
-echo "== Both plug-ins in the build tree (LV2_PATH=$build/lv2:/usr/lib/lv2)"
-for plugin in "$uri" "$lfo_uri"; do
+echo "== The plug-ins in the build tree (LV2_PATH=$build/lv2:/usr/lib/lv2)"
+for plugin in "${plugins[@]}"; do
   LV2_PATH="$PWD/$build/lv2:/usr/lib/lv2" lv2info "$plugin" | grep -E '^	(Name|Bundle):'
 done
 
 # Without LV2_PATH, lv2info searches where hosts search by default.
-for plugin in "$uri" "$lfo_uri"; do
+for plugin in "${plugins[@]}"; do
   echo
   echo "== The installed plug-in as LV2 hosts see it (lv2info $plugin)"
   env -u LV2_PATH lv2info "$plugin"
