@@ -2,13 +2,13 @@
 // lv2file, a third-party LV2 host, renders files through the build tree's
 // bundles as a user would run it; its output must be what the plug-in's DSP
 // and orvel-phaser-render give on the same input.
+#include "BundleRun.hpp"
 #include "PhaseDistance.hpp"
 #include "RenderFixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace RenderTest {
 namespace {
@@ -16,35 +16,10 @@ namespace {
 const std::string kPhaserUri = ORVEL_PLUGIN_URI;
 const std::string kLfoPhaseUri = ORVEL_LFO_PHASE_URI;
 
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
-
-// Runs lv2file with the build tree's bundles first on the LV2 path; returns
-// its exit code and what it printed.
-ProcessResult runLv2File(const std::vector<std::string>& arguments) {
-    std::string command = "LV2_PATH=" + quoted(ORVEL_LV2_PATH) + " " + quoted(ORVEL_LV2FILE);
-    for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
-    }
-    command += " 2>&1";
-    ProcessResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
+// Runs lv2file with the build tree's bundles first on the LV2 path.
+ProcessResult runLv2File(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ORVEL_LV2FILE);
+    return runWithBuildBundles(arguments);
 }
 
 // A scratch folder per test, and the renderer beside lv2file.

@@ -5,6 +5,7 @@
 // file through lv2file running Orvel LFO phase and then Orvel phaser Ext on
 // every channel with the matching settings. None of these hosts sends a
 // transport, so the sweep runs free from the first frame.
+#include "BundleRun.hpp"
 #include "RenderTestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -16,47 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sys/wait.h>
 
 namespace RenderTest {
 namespace {
-
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return result + "'";
-}
-
-// Runs a program with the build tree's bundles first on the LV2 path (and the
-// extra environment entries, "NAME=value"); returns its exit code and all it
-// printed.
-ProcessResult run(const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment = {}) {
-    std::string command = "LV2_PATH=" + quoted(ORVEL_LV2_PATH);
-    for (const std::string& entry : environment) {
-        const size_t equals = entry.find('=');
-        command += " " + entry.substr(0, equals + 1) + quoted(entry.substr(equals + 1));
-    }
-    for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
-    }
-    command += " </dev/null 2>&1";
-    ProcessResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, got);
-    }
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
 
 struct Edition {
     const char* name;
@@ -287,7 +250,7 @@ protected:
                          << ")";
         }
         if (std::string(c.host->name) == "GStreamer" &&
-            run({ORVEL_GST_INSPECT, "lv2"}, environment()).exitCode != 0) {
+            runWithBuildBundles({ORVEL_GST_INSPECT, "lv2"}, environment()).exitCode != 0) {
             GTEST_SKIP() << "GStreamer's lv2 plug-in is not installed (Debian package "
                             "gstreamer1.0-plugins-bad)";
         }
@@ -306,7 +269,7 @@ protected:
         options.insert(options.begin(),
                        {ORVEL_LV2FILE, "--ignore-clipping", "-i", input, "-o", output});
         options.push_back(uri);
-        const ProcessResult result = run(options);
+        const ProcessResult result = runWithBuildBundles(options);
         EXPECT_EQ(result.exitCode, 0) << result.out;
         return readAudio(output);
     }
@@ -353,9 +316,9 @@ protected:
         writeAudio(path("in.wav"), input);
 
         const ProcessResult result =
-            run(c.host->command(c.host->program, *c.edition, c.settings->set, rate, path("in.wav"),
-                                path("out.wav")),
-                environment());
+            runWithBuildBundles(c.host->command(c.host->program, *c.edition, c.settings->set, rate,
+                                                path("in.wav"), path("out.wav")),
+                                environment());
         ASSERT_EQ(result.exitCode, 0) << result.out;
         const Audio hosted = readAudio(path("out.wav"));
         ASSERT_EQ(hosted.channels, c.edition->channels);
@@ -392,7 +355,7 @@ TEST_P(Lv2BenchRunsEdition, AtOneFrameAndAtItsOwnBlockLength) {
     for (const char* block : {"1", "512"}) {
         SCOPED_TRACE(std::string("block ") + block);
         const ProcessResult result =
-            run({ORVEL_LV2BENCH, "-b", block, "-n", "4800", GetParam()->uri});
+            runWithBuildBundles({ORVEL_LV2BENCH, "-b", block, "-n", "4800", GetParam()->uri});
         EXPECT_EQ(result.exitCode, 0) << result.out;
         // One line: the seconds it took, then the URI.
         EXPECT_NE(result.out.find(" " + GetParam()->uri + "\n"), std::string::npos) << result.out;
