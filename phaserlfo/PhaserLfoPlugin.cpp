@@ -144,36 +144,37 @@ void PhaserLfoPlugin::follow(const PlugKit::TimePosition& position) {
         fChannels[c].lfo.follow(position);
 }
 
-// Each channel's ramp for frames from start, in pieces that end where a
-// position report takes effect.
-void PhaserLfoPlugin::makeRamps(uint32_t start, uint32_t frames) {
-    const uint32_t end = start + frames;
-    uint32_t from = start;
+// Moves the generators on from frame from to end of the call, each report
+// taking effect at its frame: stretch(from, to) moves them over each piece
+// between the reports.
+template <typename Stretch>
+void PhaserLfoPlugin::followReports(uint32_t from, uint32_t end, Stretch stretch) {
     for (;;) {
         const bool report = fCursor.pendingBefore(end);
         const uint32_t to = report ? fCursor.frame : end;
-        for (uint32_t c = 0; c < fChannelCount; ++c)
-            fChannels[c].lfo.compute(fChannels[c].ramp.data() + (from - start), to - from);
-        from = to;
+        stretch(from, to);
         if (!report)
             return;
+        from = to;
         follow(fCursor.position);
         fCursor.pending = false;
     }
 }
 
+// Each channel's ramp for frames from start.
+void PhaserLfoPlugin::makeRamps(uint32_t start, uint32_t frames) {
+    followReports(start, start + frames, [this, start](uint32_t from, uint32_t to) {
+        for (uint32_t c = 0; c < fChannelCount; ++c)
+            fChannels[c].lfo.compute(fChannels[c].ramp.data() + (from - start), to - from);
+    });
+}
+
 // The generators move on through a call that nobody hears them in.
 void PhaserLfoPlugin::skipRamps(uint32_t frames) {
-    uint32_t from = 0;
-    while (fCursor.pendingBefore(frames)) {
+    followReports(0, frames, [this](uint32_t from, uint32_t to) {
         for (uint32_t c = 0; c < fChannelCount; ++c)
-            fChannels[c].lfo.skip(fCursor.frame - from);
-        from = fCursor.frame;
-        follow(fCursor.position);
-        fCursor.pending = false;
-    }
-    for (uint32_t c = 0; c < fChannelCount; ++c)
-        fChannels[c].lfo.skip(frames - from);
+            fChannels[c].lfo.skip(to - from);
+    });
 }
 
 void PhaserLfoPlugin::processChunk(const float** inputs, float** outputs, uint32_t start,

@@ -85,6 +85,8 @@ private:
     void applyParameter(uint32_t index, float value);
     void applyOffsets();
     void follow(const PlugKit::TimePosition& position);
+    template <typename Stretch>
+    void followReports(uint32_t from, uint32_t end, Stretch stretch);
     void makeRamps(uint32_t start, uint32_t frames);
     void skipRamps(uint32_t frames);
     void processChunk(const float** inputs, float** outputs, uint32_t start, uint32_t frames);
