@@ -15,6 +15,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <serd/serd.h>
 #pragma GCC diagnostic pop
@@ -33,6 +34,21 @@ float nodeFloat(const LilvNode* node, float fallback) {
     return node != nullptr && lilv_node_is_float(node) ? lilv_node_as_float(node)
            : node != nullptr && lilv_node_is_int(node) ? static_cast<float>(lilv_node_as_int(node))
                                                        : fallback;
+}
+
+// The texts of a node list that the caller owned, which is freed.
+std::vector<std::string> texts(LilvNodes* owned) {
+    std::vector<std::string> result;
+    LILV_FOREACH(nodes, i, owned)
+    result.emplace_back(lilv_node_as_string(lilv_nodes_get(owned, i)));
+    lilv_nodes_free(owned);
+    return result;
+}
+
+// The first of them, or an empty text when there is none.
+std::string firstText(LilvNodes* owned) {
+    const std::vector<std::string> all = texts(owned);
+    return all.empty() ? "" : all.front();
 }
 
 std::string absoluteDirectory(const std::string& directory) {
@@ -124,6 +140,10 @@ struct World::Nodes {
     Node outputPort;
     Node toggled;
     Node integer;
+    Node logarithmic;
+    Node designation;
+    Node bufferType;
+    Node supports;
 };
 
 World::World() : fWorld(lilv_world_new()), fNodes(std::make_unique<Nodes>()) {
@@ -136,6 +156,10 @@ World::World() : fWorld(lilv_world_new()), fNodes(std::make_unique<Nodes>()) {
     fNodes->outputPort.reset(lilv_new_uri(fWorld, LV2_CORE__OutputPort));
     fNodes->toggled.reset(lilv_new_uri(fWorld, LV2_CORE__toggled));
     fNodes->integer.reset(lilv_new_uri(fWorld, LV2_CORE__integer));
+    fNodes->logarithmic.reset(lilv_new_uri(fWorld, LV2_PORT_PROPS__logarithmic));
+    fNodes->designation.reset(lilv_new_uri(fWorld, LV2_CORE__designation));
+    fNodes->bufferType.reset(lilv_new_uri(fWorld, LV2_ATOM__bufferType));
+    fNodes->supports.reset(lilv_new_uri(fWorld, LV2_ATOM__supports));
 }
 
 World::~World() {
@@ -158,6 +182,7 @@ void World::loadBundle(const std::string& directory) {
     lilv_world_load_specifications(fWorld);
     const Node uri(lilv_new_file_uri(fWorld, nullptr, path.c_str()));
     lilv_world_load_bundle(fWorld, uri.get());
+    lilv_world_load_plugin_classes(fWorld);
 }
 
 const LilvPlugin* World::findPlugin(const std::string& uri) const {
@@ -182,12 +207,21 @@ std::vector<PortInfo> World::ports(const LilvPlugin* plugin) const {
 }
 
 std::vector<std::string> World::requiredFeatures(const LilvPlugin* plugin) const {
-    std::vector<std::string> result;
-    LilvNodes* features = lilv_plugin_get_required_features(plugin);
-    LILV_FOREACH(nodes, i, features)
-    result.emplace_back(lilv_node_as_uri(lilv_nodes_get(features, i)));
-    lilv_nodes_free(features);
-    return result;
+    return texts(lilv_plugin_get_required_features(plugin));
+}
+
+PluginDescription World::describe(const LilvPlugin* plugin) const {
+    PluginDescription description;
+    const Node name(lilv_plugin_get_name(plugin));
+    description.name = name ? lilv_node_as_string(name.get()) : "";
+    description.libraryUri = lilv_node_as_uri(lilv_plugin_get_library_uri(plugin));
+    description.classUri =
+        lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin)));
+    description.requiredFeatures = requiredFeatures(plugin);
+    description.optionalFeatures = texts(lilv_plugin_get_optional_features(plugin));
+    description.extensionData = texts(lilv_plugin_get_extension_data(plugin));
+    description.complete = lilv_plugin_verify(plugin);
+    return description;
 }
 
 std::vector<PresetInfo> World::presets(const LilvPlugin* plugin) const {
@@ -218,14 +252,20 @@ PortInfo World::describePort(const LilvPlugin* plugin, uint32_t index) const {
     PortInfo info;
     info.index = index;
     info.symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+    const Node name(lilv_port_get_name(plugin, port));
+    info.name = name ? lilv_node_as_string(name.get()) : "";
+    info.designation = firstText(lilv_port_get_value(plugin, port, fNodes->designation.get()));
     const bool input = lilv_port_is_a(plugin, port, fNodes->inputPort.get());
     const bool output = lilv_port_is_a(plugin, port, fNodes->outputPort.get());
+    info.input = input;
     if (lilv_port_is_a(plugin, port, fNodes->audioPort.get()) ||
         lilv_port_is_a(plugin, port, fNodes->cvPort.get())) {
         info.kind = input ? PortKind::AudioInput : output ? PortKind::AudioOutput : PortKind::Other;
         return info;
     }
     if (!lilv_port_is_a(plugin, port, fNodes->controlPort.get())) {
+        info.bufferType = firstText(lilv_port_get_value(plugin, port, fNodes->bufferType.get()));
+        info.supports = texts(lilv_port_get_value(plugin, port, fNodes->supports.get()));
         return info;
     }
     info.kind = input ? PortKind::ControlInput : PortKind::ControlOutput;
@@ -239,6 +279,7 @@ PortInfo World::describePort(const LilvPlugin* plugin, uint32_t index) const {
     info.defaultValue = nodeFloat(defaultValue.get(), info.minimum);
     info.toggled = lilv_port_has_property(plugin, port, fNodes->toggled.get());
     info.integer = lilv_port_has_property(plugin, port, fNodes->integer.get());
+    info.logarithmic = lilv_port_has_property(plugin, port, fNodes->logarithmic.get());
     return info;
 }
 

@@ -33,12 +33,34 @@ enum class PortKind { AudioInput, AudioOutput, ControlInput, ControlOutput, Othe
 struct PortInfo {
     uint32_t index = 0;
     PortKind kind = PortKind::Other;
+    bool input = false; // of any kind, the event ports too
     std::string symbol;
+    std::string name;
+    // What the port is for (lv2:enabled, lv2:control, ...); empty when unsaid.
+    std::string designation;
     float minimum = 0.0f;
     float maximum = 1.0f;
     float defaultValue = 0.0f;
     bool toggled = false;
     bool integer = false;
+    bool logarithmic = false;
+    // An atom port's buffer type and the event types it takes, by which hosts
+    // choose where to send their transport.
+    std::string bufferType;
+    std::vector<std::string> supports;
+};
+
+// What the description says of a plug-in as a whole, URIs as texts.
+struct PluginDescription {
+    std::string name;
+    std::string libraryUri;
+    // lv2:Plugin unless a loaded bundle's class tree knows the plug-in's class.
+    std::string classUri;
+    std::vector<std::string> requiredFeatures;
+    std::vector<std::string> optionalFeatures;
+    std::vector<std::string> extensionData;
+    // lilv found all a plug-in needs: a name, a type, a library and sound ports.
+    bool complete = false;
 };
 
 // A preset as the bundle describes it: its label and a value per port symbol.
@@ -58,7 +80,8 @@ public:
 
     // The default LV2 locations, or LV2_PATH when it is set.
     void loadInstalled();
-    // Only this bundle directory (besides the LV2 specifications).
+    // Only this bundle directory (besides the LV2 specifications), with the
+    // plug-in classes it defines.
     void loadBundle(const std::string& directory);
 
     // nullptr when no loaded plug-in has this URI.
@@ -70,6 +93,7 @@ public:
     std::vector<PortInfo> ports(const LilvPlugin* plugin) const;
     // The features the plug-in's description requires of a host.
     std::vector<std::string> requiredFeatures(const LilvPlugin* plugin) const;
+    PluginDescription describe(const LilvPlugin* plugin) const;
     // The plug-in's presets, as hosts list them, in lilv's order.
     std::vector<PresetInfo> presets(const LilvPlugin* plugin) const;
 
