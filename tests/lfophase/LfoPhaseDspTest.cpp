@@ -385,7 +385,9 @@ TEST(LfoPhaseSyncedRamp, WithoutATempoThereIsNothingToFollow) {
 }
 
 // Values no host should send are ignored one by one: the report's other,
-// sound values still count.
+// sound values still count. The generator owns these rules (its follow takes
+// any record, not only what the framework's reader leaves of a report); its
+// plug-in's test sends one of them through a host.
 TEST(LfoPhaseSyncedRamp, IgnoresNonFiniteAndImpossibleValues) {
     const double fs = 48000.0;
     struct Case {
@@ -400,6 +402,11 @@ TEST(LfoPhaseSyncedRamp, IgnoresNonFiniteAndImpossibleValues) {
     barsOverflow.valid.bar = barsOverflow.valid.barBeat = barsOverflow.valid.beatsPerBar = true;
     barsOverflow.bar = 4;
     barsOverflow.beatsPerBar = kInf;
+    TimePosition barWithoutBarBeat = playing(120.0, 0.0);
+    barWithoutBarBeat.valid.beat = barWithoutBarBeat.valid.beatsPerMinute = false;
+    barWithoutBarBeat.valid.bar = barWithoutBarBeat.valid.beatsPerBar = true;
+    barWithoutBarBeat.bar = 3;
+    barWithoutBarBeat.beatsPerBar = 4.0;
     const double here = 10.0 + 100.0 * 2.0 / fs; // where 120 BPM from beat 10 leads
     const Case cases[] = {
         {"NaN tempo", with(kNaN, 20.0, 1.0), 20.0, 120.0},
@@ -412,6 +419,7 @@ TEST(LfoPhaseSyncedRamp, IgnoresNonFiniteAndImpossibleValues) {
         {"NaN beat", with(90.0, kNaN, 1.0), here, 90.0},
         {"infinite beat", with(90.0, kInf, 1.0), here, 90.0},
         {"infinite beats per bar", barsOverflow, here, 120.0},
+        {"a bar without its beat in the bar", barWithoutBarBeat, here, 120.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,8 +30,6 @@ using TestSupport::worstDistance;
 
 constexpr double kRate = 48000.0;
 constexpr uint32_t kMaxBlock = 4096;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A stretch of song from frame start: beat at that frame, then a steady
 // tempo (speed 1).
@@ -338,11 +336,13 @@ TEST(LfoPhasePluginAtoms, NumbersOfEveryAtomNumberTypeAreAccepted) {
 
 // What a host should never send, or another plug-in's objects on the same
 // port: the plug-in skips it and runs as if the rest of the report had come
-// alone (clean), or nothing at all (clean empty).
+// alone (clean), or nothing at all (clean empty). One case of each table that
+// owns such rules, to show the plug-in is wired to it: the framework's reader
+// for the events and for the values in them (tests/lv2/TimePositionTest.cpp),
+// the generator for what it does with the values it is given
+// (LfoPhaseDspTest.cpp).
 TEST(LfoPhasePluginAtoms, MalformedEventsAreSkippedSafely) {
     ASSERT_NE(lfoPhasePlugin(), nullptr);
-    const char* const kOtherKey = "http://nadrel.example/ns/test#tempo";
-    const char* const kOtherObject = "http://nadrel.example/ns/test#Position";
     struct Case {
         const char* what;
         std::function<void(PluginRig&)> send;
@@ -350,72 +350,23 @@ TEST(LfoPhasePluginAtoms, MalformedEventsAreSkippedSafely) {
     };
     const std::vector<Property> relocate = {{LV2_TIME__speed, asFloat(1.0f)},
                                             {LV2_TIME__beat, asDouble(8.0)}};
-    auto with = [&](const Property& extra) {
-        std::vector<Property> report = relocate;
-        report.push_back(extra);
-        return report;
-    };
     const Case cases[] = {
         {"an object of another type",
-         [&](PluginRig& r) { r.sendObject(100, kOtherObject, position(1.0, 200.0, 50.0)); },
+         [](PluginRig& r) {
+             r.sendObject(100, "http://nadrel.example/ns/test#Position",
+                          position(1.0, 200.0, 50.0));
+         },
          {}},
-        {"a plain number", [](PluginRig& r) { r.sendAtom(100, asDouble(140.0)); }, {}},
-        {"a text", [](PluginRig& r) { r.sendAtom(100, asString("120 BPM")); }, {}},
+        // Read as a number, its bytes would be a tempo the generator takes.
         {"a tempo sent as a text",
          [&](PluginRig& r) {
-             r.sendPosition(100, with({LV2_TIME__beatsPerMinute, asString("140")}));
-         },
-         relocate},
-        {"a tempo sent as a vector",
-         [&](PluginRig& r) {
-             r.sendPosition(100, with({LV2_TIME__beatsPerMinute, asVector()}));
-         },
-         relocate},
-        {"a tempo sent as a bool",
-         [&](PluginRig& r) {
-             r.sendPosition(100, with({LV2_TIME__beatsPerMinute, asBool(true)}));
-         },
-         relocate},
-        {"a NaN tempo",
-         [&](PluginRig& r) {
-             r.sendPosition(100, with({LV2_TIME__beatsPerMinute, asDouble(kNaN)}));
-         },
-         relocate},
-        {"an infinite tempo",
-         [&](PluginRig& r) {
-             r.sendPosition(100, with({LV2_TIME__beatsPerMinute, asFloat(INFINITY)}));
-         },
-         relocate},
-        {"a tempo of minus infinity",
-         [&](PluginRig& r) {
-             r.sendPosition(100, with({LV2_TIME__beatsPerMinute, asDouble(-kInf)}));
-         },
-         relocate},
-        {"a NaN speed",
-         [&](PluginRig& r) {
-             r.sendPosition(100,
-                            {{LV2_TIME__speed, asDouble(kNaN)}, {LV2_TIME__beat, asDouble(8.0)}});
-         },
-         {{LV2_TIME__beat, asDouble(8.0)}}},
-        {"an infinite speed",
-         [&](PluginRig& r) {
-             r.sendPosition(
-                 100, {{LV2_TIME__speed, asFloat(-INFINITY)}, {LV2_TIME__beat, asDouble(8.0)}});
-         },
-         {{LV2_TIME__beat, asDouble(8.0)}}},
-        {"a beat sent as a text",
-         [&](PluginRig& r) {
-             r.sendPosition(100,
-                            {{LV2_TIME__speed, asFloat(1.0f)}, {LV2_TIME__beat, asString("8")}});
-         },
-         {{LV2_TIME__speed, asFloat(1.0f)}}},
-        {"unknown keys",
-         [&](PluginRig& r) {
-             r.sendPosition(100, with({kOtherKey, asDouble(99.0)}));
+             std::vector<Property> report = relocate;
+             report.push_back({LV2_TIME__beatsPerMinute, asString("140")});
+             r.sendPosition(100, report);
          },
          relocate},
         {"a bar without its beat in the bar",
-         [&](PluginRig& r) {
+         [](PluginRig& r) {
              r.sendPosition(100, {{LV2_TIME__speed, asFloat(1.0f)},
                                   {LV2_TIME__bar, asLong(3)},
                                   {LV2_TIME__beatsPerBar, asFloat(4.0f)}});

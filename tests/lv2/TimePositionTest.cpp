@@ -196,10 +196,15 @@ struct SkipCase {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
 
+// The reader owns these rules for every plug-in on the framework: a plug-in's
+// own tests send one of them, to show it reads its reports through it.
 const SkipCase kSkipCases[] = {
     {"TempoAsText", {{LV2_TIME__beatsPerMinute, asString("120")}}, 0},
+    {"TempoAsVector", {{LV2_TIME__beatsPerMinute, asVector()}}, 0},
+    {"TempoAsBool", {{LV2_TIME__beatsPerMinute, asBool(true)}}, 0},
     {"TempoNaN", {{LV2_TIME__beatsPerMinute, asDouble(kNaN)}}, 0},
     {"TempoInfinite", {{LV2_TIME__beatsPerMinute, asFloat(kInfinity)}}, 0},
+    {"TempoMinusInfinity", {{LV2_TIME__beatsPerMinute, asDouble(-kInfinity)}}, 0},
     {"SpeedNaN", {{LV2_TIME__speed, asFloat(kNaN)}}, 0},
     {"SpeedMinusInfinity", {{LV2_TIME__speed, asDouble(-kInfinity)}}, 0},
     {"BarBeatInfinite", {{LV2_TIME__barBeat, asDouble(kInfinity)}}, 0},
@@ -345,10 +350,13 @@ TEST(TimePosition, MalformedAtomsAreSkippedSafely) {
         EXPECT_EQ(rig.control(kBeat), beat);
     };
     {
-        SCOPED_TRACE("an object of another type, and a MIDI event");
+        SCOPED_TRACE("an object of another type, a MIDI event, a text and a number");
         Events events(map);
         events.addObject(10, LV2_ATOM__Object, {{LV2_TIME__beat, asDouble(1.0)}});
         events.midiAt(20);
+        events.addAtom(22, asString("120 BPM"));
+        // Its bytes are an object's head of type time:Position.
+        events.addAtom(24, asLong(int64_t{map.map(LV2_TIME__Position)} << 32));
         events.beatAt(30, 2.0);
         rig.run(events);
         EXPECT_EQ(rig.slices(), (Slices{{0, kNoNewReport}, {30, 2.0f}}));

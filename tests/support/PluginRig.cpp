@@ -103,10 +103,6 @@ void PluginRig::sendPosition(uint32_t frame, const std::vector<Property>& body) 
     fForged.addPosition(frame, body);
 }
 
-void PluginRig::sendAtom(uint32_t frame, const AtomValue& value) {
-    fForged.addAtom(frame, value);
-}
-
 void PluginRig::prepareEvents() {
     const size_t bytes = fForged.sizeBytes();
     fPortAtoms.assign((bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t), 0);

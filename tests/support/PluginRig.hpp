@@ -47,10 +47,9 @@ public:
     // Connects an audio port to a buffer of the caller's instead of the rig's.
     void connectAudio(const char* symbol, float* buffer);
 
-    // Events for the next run: any object, a time:Position, any atom.
+    // Events for the next run: any object, a time:Position.
     void sendObject(uint32_t frame, const char* objectType, const std::vector<Property>& body);
     void sendPosition(uint32_t frame, const std::vector<Property>& body);
-    void sendAtom(uint32_t frame, const AtomValue& value);
 
     void activate() { fInstance->activate(); }
     // Leaves the event port unconnected from now on, as a host without a
