@@ -267,15 +267,23 @@ TEST_F(ExporterTest, OutOfRangeValueWriteIsReportedAndNotForwarded) {
     EXPECT_EQ(gCalls.valueWrites, 0);
 }
 
+// The exporter owns the activation rules for every binding: the LV2
+// binding's lifecycle test sends one misuse through each entry point. Each
+// misuse is reported, however often it comes.
 TEST_F(ExporterTest, SecondActivateIsReportedAndNotForwarded) {
     EXPECT_EQ(failuresOf([&] { fExporter.activate(); }), kNoFailure);
-    EXPECT_EQ(failuresOf([&] { fExporter.activate(); }), exporterFailures({"! fIsActive"}));
+    for (int again = 0; again < 2; ++again)
+        EXPECT_EQ(failuresOf([&] { fExporter.activate(); }), exporterFailures({"! fIsActive"}));
     EXPECT_EQ(gCalls.activations, 1);
 }
 
 TEST_F(ExporterTest, DeactivateWhileInactiveIsReportedAndNotForwarded) {
+    for (int again = 0; again < 2; ++again)
+        EXPECT_EQ(failuresOf([&] { fExporter.deactivate(); }), exporterFailures({"fIsActive"}));
+    fExporter.activate();
+    fExporter.deactivate();
     EXPECT_EQ(failuresOf([&] { fExporter.deactivate(); }), exporterFailures({"fIsActive"}));
-    EXPECT_EQ(gCalls.deactivations, 0);
+    EXPECT_EQ(gCalls.deactivations, 1);
 }
 
 TEST_F(ExporterTest, ActivationCanBeRepeatedAfterDeactivation) {

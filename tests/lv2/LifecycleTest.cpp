@@ -29,16 +29,13 @@ const std::vector<LifecycleCase>& lifecycleCases() {
     const Message notActive = failedCheck("fIsActive", kExporterSource);
     static const std::vector<LifecycleCase> kCases = {
         {"ActivateRunDeactivate", "ARRD", {}},
-        {"ActivateTwice", "AA", {alreadyActive}},
-        {"DeactivateTwice", "ARDD", {notActive}},
-        {"DeactivateNeverActivated", "D", {notActive}},
-        {"RunActivatesOnDemand", "RA", {alreadyActive}},
-        {"RunAfterDeactivateActivatesAgain", "ARDRA", {alreadyActive}},
+        // The exporter owns the activation rules (ExporterTest); one misuse
+        // through each of run, activate and deactivate shows each reaches it.
+        {"EachEntryPointReachesTheExportersChecks", "RADD", {alreadyActive, notActive}},
         {"ZeroFramesDoNotActivate", "ZAD", {}},
         {"ZeroFramesLeaveItInactive", "ZD", {notActive}},
         // Cleanup of an active instance needs no deactivate.
         {"CleanupWhileActive", "AR", {}},
-        {"RepeatedMisuse", "AAADDD", {alreadyActive, alreadyActive, notActive, notActive}},
     };
     return kCases;
 }
