@@ -41,9 +41,8 @@ constexpr uint32_t kFirstControlPort = 3;
 constexpr uint32_t kControlPorts = 6;
 
 // One host per thread: its own URID map, so the map needs no lock.
-class ThreadHost : public TestSupport::HostFeatures {
-public:
-    ThreadHost() : HostFeatures(static_cast<int32_t>(kFrames)) {}
+struct ThreadHost : TestSupport::StandardHost {
+    ThreadHost() : StandardHost({{LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, kFrames}}) {}
 };
 
 // A signal that excites every rate-dependent part: audio with a DC step and
@@ -66,7 +65,7 @@ class RunningInstance {
 public:
     RunningInstance(double rate, const ThreadHost& host)
         : fDescriptor(*lv2_descriptor(0)),
-          fHandle(fDescriptor.instantiate(&fDescriptor, rate, "", host.features())) {}
+          fHandle(fDescriptor.instantiate(&fDescriptor, rate, "", host.features.array())) {}
     ~RunningInstance() {
         if (fHandle != nullptr)
             fDescriptor.cleanup(fHandle);

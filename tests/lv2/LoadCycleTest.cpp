@@ -26,7 +26,7 @@ constexpr int kCycles = 5000;
 using Lv2TestHost::builtLibraries;
 
 // The features every plug-in of the project accepts.
-using Host = TestSupport::HostFeatures;
+using Host = TestSupport::StandardHost;
 
 // One library loaded and each of its plug-ins instantiated, as a host holds
 // them while they are on a track.
@@ -41,7 +41,7 @@ public:
         for (uint32_t i = 0; discover != nullptr && discover(i) != nullptr; ++i) {
             const LV2_Descriptor* descriptor = discover(i);
             const LV2_Handle handle =
-                descriptor->instantiate(descriptor, 48000.0, "", host.features());
+                descriptor->instantiate(descriptor, 48000.0, "", host.features.array());
             if (handle == nullptr)
                 fError = std::string("instantiate failed: ") + descriptor->URI;
             fInstances.push_back({descriptor, handle});
@@ -94,7 +94,7 @@ std::string cycle(const std::vector<std::string>& paths, bool releaseFirstLoaded
 TEST(LoadCycle, EveryLibraryLoadsAgainAfterThousandsOfAddsAndRemoves) {
     const std::vector<std::string> paths = builtLibraries();
     ASSERT_GE(paths.size(), 2u);
-    const Host host(256);
+    const Host host;
     for (const bool firstLoadedFirst : {true, false}) {
         for (int i = 0; i < kCycles; ++i) {
             const std::string failure = cycle(paths, firstLoadedFirst, host);

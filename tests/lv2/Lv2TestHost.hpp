@@ -4,7 +4,7 @@
 // feature records, and reads back what the library printed on standard error.
 #pragma once
 
-#include "UridMap.hpp"
+#include "HostFeatures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,51 +56,15 @@ const LV2_Descriptor* discover(uint32_t index, Module module = Module::Phaser);
 // The descriptor for index 0; fails the test when there is none.
 const LV2_Descriptor& descriptor(Module module = Module::Phaser);
 
-// The tests' one URID map (tests/support).
+// The tests' one URID map and the records a host hands the library
+// (tests/support).
+using TestSupport::FeatureList;
+using TestSupport::HostOption;
+using TestSupport::mapFeature;
+using TestSupport::OptionList;
+using TestSupport::optionsFeature;
+using TestSupport::StandardHost;
 using TestSupport::UridMap;
-
-// One option as a host states it; value is stored with the type's width.
-struct HostOption {
-    const char* key;
-    const char* type; // LV2_ATOM__Int, LV2_ATOM__Float, LV2_ATOM__Double or another URI
-    double value;
-};
-
-// A list of option records ended by a record with key 0.
-class OptionList {
-public:
-    OptionList(UridMap& map, const std::vector<HostOption>& given);
-    OptionList(const OptionList&) = delete;
-    OptionList& operator=(const OptionList&) = delete;
-
-    const LV2_Options_Option* records() const { return fRecords.data(); }
-
-private:
-    union Value {
-        int32_t asInt;
-        float asFloat;
-        double asDouble;
-    };
-    std::vector<Value> fValues;
-    std::vector<LV2_Options_Option> fRecords;
-};
-
-// A null-terminated feature array.
-class FeatureList {
-public:
-    FeatureList(std::initializer_list<LV2_Feature> features);
-    FeatureList(const FeatureList&) = delete;
-    FeatureList& operator=(const FeatureList&) = delete;
-
-    const LV2_Feature* const* array() const { return fPointers.data(); }
-
-private:
-    std::vector<LV2_Feature> fFeatures;
-    std::vector<const LV2_Feature*> fPointers;
-};
-
-LV2_Feature optionsFeature(const OptionList& options);
-LV2_Feature mapFeature(UridMap& map);
 
 // One plug-in instance; cleaned up on destruction.
 class Instance {
@@ -124,16 +88,6 @@ private:
 
     const LV2_Descriptor& fDescriptor;
     LV2_Handle fHandle;
-};
-
-// The usual host: both required features, a nominal block length of 256.
-struct StandardHost {
-    explicit StandardHost(const std::vector<HostOption>& options = {
-                              {LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, 256}});
-
-    UridMap map;
-    OptionList options;
-    FeatureList features;
 };
 
 // A line the plug-in prints on standard error: plain text, or the failed check

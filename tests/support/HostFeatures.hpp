@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
-// The features a usual host gives an instance: its URID map and Options with
-// a nominal block length. Each object has its own map, so a thread that owns
-// one needs no lock for it.
+// The feature records a host hands a plug-in library it opened itself: option
+// lists as a host states them, null-terminated feature arrays, and the usual
+// host's features (its URID map and Options with a nominal block length).
 #pragma once
 
 #include "UridMap.hpp"
@@ -15,31 +15,64 @@
 #pragma GCC diagnostic pop
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace TestSupport {
 
-class HostFeatures {
-public:
-    explicit HostFeatures(int32_t blockLength)
-        : fBlockLength(blockLength), fOptions{{LV2_OPTIONS_INSTANCE, 0,
-                                               fMap(LV2_BUF_SIZE__nominalBlockLength),
-                                               sizeof(int32_t), fMap(LV2_ATOM__Int), &fBlockLength},
-                                              {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}},
-          fMapFeature{LV2_URID__map, fMap.feature()},
-          fOptionsFeature{LV2_OPTIONS__options, fOptions}, fFeatures{&fMapFeature, &fOptionsFeature,
-                                                                     nullptr} {}
-    HostFeatures(const HostFeatures&) = delete;
-    HostFeatures& operator=(const HostFeatures&) = delete;
+// One option as a host states it; value is stored with the type's width.
+struct HostOption {
+    const char* key;
+    const char* type; // LV2_ATOM__Int, LV2_ATOM__Float, LV2_ATOM__Double or another URI
+    double value;
+};
 
-    const LV2_Feature* const* features() const { return fFeatures; }
+// A list of option records ended by a record with key 0.
+class OptionList {
+public:
+    OptionList(UridMap& map, const std::vector<HostOption>& given);
+    OptionList(const OptionList&) = delete;
+    OptionList& operator=(const OptionList&) = delete;
+
+    const LV2_Options_Option* records() const { return fRecords.data(); }
 
 private:
-    UridMap fMap;
-    int32_t fBlockLength;
-    LV2_Options_Option fOptions[2];
-    LV2_Feature fMapFeature;
-    LV2_Feature fOptionsFeature;
-    const LV2_Feature* fFeatures[3];
+    union Value {
+        int32_t asInt;
+        float asFloat;
+        double asDouble;
+    };
+    std::vector<Value> fValues;
+    std::vector<LV2_Options_Option> fRecords;
+};
+
+// A null-terminated feature array.
+class FeatureList {
+public:
+    FeatureList(std::initializer_list<LV2_Feature> features);
+    FeatureList(const FeatureList&) = delete;
+    FeatureList& operator=(const FeatureList&) = delete;
+
+    const LV2_Feature* const* array() const { return fPointers.data(); }
+
+private:
+    std::vector<LV2_Feature> fFeatures;
+    std::vector<const LV2_Feature*> fPointers;
+};
+
+LV2_Feature optionsFeature(const OptionList& options);
+LV2_Feature mapFeature(UridMap& map);
+
+// The usual host: both required features, a nominal block length of 256
+// unless other options are given. Each host has its own map, so a thread that
+// owns one needs no lock for it.
+struct StandardHost {
+    explicit StandardHost(const std::vector<HostOption>& options = {
+                              {LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, 256}});
+
+    UridMap map;
+    OptionList options;
+    FeatureList features;
 };
 
 } // namespace TestSupport
