@@ -4,6 +4,7 @@
 // generator may run beside them. Every instance must get its own sample rate,
 // which its output shows, and the generator must write what it writes alone.
 #include "HostFeatures.hpp"
+#include "ScratchFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -101,47 +98,15 @@ Output outputAtRate(double rate) {
     return instance.valid() ? instance.run(Stimulus()) : Output{};
 }
 
-std::string fileText(const char* path) {
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The generator writes into the working directory: a fresh one for the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory() : fPrevious(std::filesystem::current_path()) {
-        char pattern[] = "/tmp/plugkit-threads-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        fPath = pattern;
-        std::filesystem::current_path(fPath);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(fPrevious);
-        if (!fPath.empty())
-            std::filesystem::remove_all(fPath);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    bool entered() const { return !fPath.empty(); }
-
-private:
-    std::filesystem::path fPrevious;
-    std::filesystem::path fPath;
-};
-
 // Generates the description and returns it, manifest first.
 std::string generatedDescription() {
     lv2_generate_ttl("threads");
-    return fileText("manifest.ttl") + fileText("threads.ttl");
+    return TestSupport::readFile("manifest.ttl") + TestSupport::readFile("threads.ttl");
 }
 
 TEST(ConcurrentInstantiation, EveryInstanceKeepsItsOwnRate) {
-    const ScratchDirectory directory;
-    ASSERT_TRUE(directory.entered());
+    // The generator writes into the working directory: a fresh one for the test.
+    const TestSupport::ScratchDirectory directory;
     std::array<Output, kRateCount> expected;
     for (size_t r = 0; r < kRateCount; ++r)
         expected[r] = outputAtRate(kRates[r]);

@@ -2,25 +2,11 @@
 #include "TtlTestSupport.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace TtlTest {
-
-namespace {
-
-std::filesystem::path makeScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvel-ttl-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        ADD_FAILURE() << "cannot create a scratch directory from " << pattern;
-    return pattern;
-}
-
-} // namespace
 
 std::string outputOf(const std::string& command) {
     struct PipeCloser {
@@ -36,35 +22,6 @@ std::string outputOf(const std::string& command) {
     for (size_t read; (read = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
         output.append(buffer, read);
     return output;
-}
-
-ScratchDirectory::ScratchDirectory()
-    : fPrevious(std::filesystem::current_path()), fPath(makeScratchDirectory()) {
-    std::filesystem::current_path(fPath);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::current_path(fPrevious, ignored);
-    std::filesystem::remove_all(fPath, ignored);
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        ADD_FAILURE() << "cannot read " << path;
-        return "";
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    if (!file)
-        ADD_FAILURE() << "cannot write " << path;
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

@@ -1,35 +1,20 @@
 // SPDX-License-Identifier: BSL-1.0
-// What the description-file tests share: a scratch working directory, file
-// reading, and a plug-in library loaded as a host or build tool loads it.
+// What the description-file tests share: the tests' scratch files (from
+// tests/support), text replacement, shell commands' output, and a plug-in
+// library loaded as a host or build tool loads it.
 #pragma once
 
 #include "PluginLibrary.hpp"
+#include "ScratchFiles.hpp"
 
 #include <filesystem>
 #include <string>
 
 namespace TtlTest {
 
-// A fresh directory that is also the working directory while the object
-// lives; removed with everything in it afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const noexcept { return fPath; }
-
-private:
-    std::filesystem::path fPrevious;
-    std::filesystem::path fPath;
-};
-
-// The whole file; fails the calling test (and returns "") when it cannot be read.
-std::string readFile(const std::filesystem::path& path);
-
-void writeFile(const std::filesystem::path& path, const std::string& text);
+using TestSupport::readFile;
+using TestSupport::ScratchDirectory;
+using TestSupport::writeFile;
 
 // The text with every occurrence of from replaced by to.
 std::string replaced(std::string text, const std::string& from, const std::string& to);
