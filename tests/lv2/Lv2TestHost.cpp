@@ -3,7 +3,9 @@
 
 #include "PluginLibrary.hpp"
 
-#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
 
 namespace Lv2TestHost {
 
@@ -27,38 +29,23 @@ private:
     TestSupport::PluginLibrary fLibrary;
 };
 
-// Each loaded once, on first use.
+// Each loaded once, on first use; in the order of Module.
 const Library& library(Module module) {
-    if (module == Module::OutputProbe) {
-        static const Library kOutputProbe(ORVEL_LV2_OUTPUT_PROBE_PATH);
-        return kOutputProbe;
-    }
-    if (module == Module::InterleavedProbe) {
-        static const Library kInterleavedProbe(ORVEL_LV2_INTERLEAVED_PROBE_PATH);
-        return kInterleavedProbe;
-    }
-    if (module == Module::TimeProbe) {
-        static const Library kTimeProbe(ORVEL_LV2_TIME_PROBE_PATH);
-        return kTimeProbe;
-    }
-    if (module == Module::WholeBlockTimeProbe) {
-        static const Library kWholeBlockTimeProbe(ORVEL_LV2_WHOLE_TIME_PROBE_PATH);
-        return kWholeBlockTimeProbe;
-    }
-    if (module == Module::MissingPluginProbe) {
-        static const Library kMissingPluginProbe(ORVEL_LV2_MISSING_PROBE_PATH);
-        return kMissingPluginProbe;
-    }
-    if (module == Module::PhaserLfo) {
-        static const Library kPhaserLfo(ORVEL_LV2_PHASER_LFO_PATH);
-        return kPhaserLfo;
-    }
-    if (module == Module::PhaserLfoStereo) {
-        static const Library kPhaserLfoStereo(ORVEL_LV2_PHASER_LFO_STEREO_PATH);
-        return kPhaserLfoStereo;
-    }
-    static const Library kPhaser(ORVEL_LV2_MODULE_PATH);
-    return kPhaser;
+    static const char* const kPaths[] = {ORVEL_LV2_MODULE_PATH,
+                                         ORVEL_LV2_OUTPUT_PROBE_PATH,
+                                         ORVEL_LV2_INTERLEAVED_PROBE_PATH,
+                                         ORVEL_LV2_TIME_PROBE_PATH,
+                                         ORVEL_LV2_WHOLE_TIME_PROBE_PATH,
+                                         ORVEL_LV2_MISSING_PROBE_PATH,
+                                         ORVEL_LV2_PHASER_LFO_PATH,
+                                         ORVEL_LV2_PHASER_LFO_STEREO_PATH};
+    static_assert(std::size(kPaths) == static_cast<size_t>(Module::PhaserLfoStereo) + 1);
+    static std::unique_ptr<const Library> loaded[std::size(kPaths)];
+    static std::once_flag loading[std::size(kPaths)];
+    const size_t index = static_cast<size_t>(module);
+    std::call_once(loading[index],
+                   [index] { loaded[index] = std::make_unique<const Library>(kPaths[index]); });
+    return *loaded[index];
 }
 
 } // namespace
