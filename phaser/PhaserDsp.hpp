@@ -11,6 +11,7 @@
 // of the chain output (LoopGuard.hpp); the mix gives the output (Mix.hpp).
 // The processing runs these chunk by chunk (fast/ChunkPath.hpp), entered
 // through fast/FastPath.cpp.
+// tests/dsp/PlainBlocksTest.cpp holds these one-frame forms to the processing's values.
 #pragma once
 
 #include "ParameterRanges.hpp"
