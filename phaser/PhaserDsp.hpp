@@ -8,10 +8,12 @@
 // cut-off the high-pass pole (AllpassLoop.hpp); the input passes the DC
 // blocker (DcBlocker.hpp) into the allpass loop with its bass-cut feedback
 // (AllpassLoop.hpp); the loop guard looks at each chunk of up to 32 frames
-// of the chain output (LoopGuard.hpp); the mix gives the output (Mix.hpp).
+// of the chain output (LoopGuard.hpp), its chunks counted from the start of
+// each call; the mix gives the output (Mix.hpp). A call that leaves the state
+// non-finite (a NaN or infinite input sample) restarts the next from silence.
 // The processing runs these chunk by chunk (fast/ChunkPath.hpp), entered
-// through fast/FastPath.cpp.
-// tests/dsp/PlainBlocksTest.cpp holds these one-frame forms to the processing's values.
+// through fast/FastPath.cpp; tests/dsp/PlainBlocksTest.cpp holds the one-frame
+// forms to the processing's values.
 #pragma once
 
 #include "ParameterRanges.hpp"
@@ -23,7 +25,7 @@ namespace OrvelPhaserDsp {
 
 // The DSP's parameter indices: the inputs, then their count.
 enum ParameterIndex : uint32_t {
-    kBypass,
+    kBypass, // 1 bypasses; the LV2 binding gives the host's Enabled port as its inverse
     kColor,
     kFeedbackDepth,
     kFeedbackHpfCutoff,
