@@ -13,8 +13,9 @@
 // with, for the segment,
 //     A = omega440 2^(((high - low) s0 + (low - 69)) / 12)
 //     K = ln 2 (high - low) (s1 - s0) / 12.
-// Writing e^x = 1 + x q(x), q(x) = 1 + x/2 + x^2/6 + x^3/24 + x^4/120
-// (Taylor; what it leaves out, below x^5/720, is below 3e-9 of e^x here),
+// Writing e^x = 1 + x q(x), q(x) = 1 + x/2 + x^2/6 + x^3/24 (Taylor; what
+// it leaves out, below x^5/120, is below 1.7e-8 of e^x here, a seventh of
+// an ulp),
 //     c = (A + (A x) q(x)) - 1,   x = K t.
 // The largest step between entries is 0.0216 and high - low at most 57.4
 // notes, so |x| < 0.072. A and K are worked out in double precision from the
@@ -48,15 +49,14 @@ struct alignas(8) SweepPower {
 static_assert(sizeof(SweepPower) == 2 * sizeof(float), "a segment is one 8-byte load");
 
 constexpr float kPowerQ1 = 0.5f;
-constexpr float kPowerQ2 = 0.166666672f;   // 1/6
-constexpr float kPowerQ3 = 0.0416666679f;  // 1/24
-constexpr float kPowerQ4 = 0.00833333377f; // 1/120
+constexpr float kPowerQ2 = 0.166666672f;  // 1/6
+constexpr float kPowerQ3 = 0.0416666679f; // 1/24
 
 // The coefficient at fraction t of a segment.
 inline float d_segmentCoefficient(const SweepPower& p, float t) {
     const float x = p.rate * t;
     const float x2 = x * x;
-    const float q = (1.0f + x * kPowerQ1) + x2 * ((kPowerQ2 + x * kPowerQ3) + x2 * kPowerQ4);
+    const float q = (1.0f + x * kPowerQ1) + x2 * (kPowerQ2 + x * kPowerQ3);
     return std::min((p.scale + (p.scale * x) * q) - 1.0f, kMaxCoefficient);
 }
 

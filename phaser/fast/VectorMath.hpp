@@ -143,9 +143,7 @@ inline void d_segmentCoefficients(const SweepPower* powers, float* v, int frames
         const __m128 x = _mm_mul_ps(rate, t);
         const __m128 x2 = _mm_mul_ps(x, x);
         const __m128 low = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(x, _mm_set1_ps(kPowerQ1)));
-        const __m128 high =
-            _mm_add_ps(_mm_add_ps(_mm_set1_ps(kPowerQ2), _mm_mul_ps(x, _mm_set1_ps(kPowerQ3))),
-                       _mm_mul_ps(x2, _mm_set1_ps(kPowerQ4)));
+        const __m128 high = _mm_add_ps(_mm_set1_ps(kPowerQ2), _mm_mul_ps(x, _mm_set1_ps(kPowerQ3)));
         const __m128 q = _mm_add_ps(low, _mm_mul_ps(x2, high));
         const __m128 power = _mm_add_ps(scale, _mm_mul_ps(_mm_mul_ps(scale, x), q));
         const __m128 c = _mm_sub_ps(power, _mm_set1_ps(1.0f));
