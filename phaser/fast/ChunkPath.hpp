@@ -6,6 +6,8 @@
 // stored back. Beside the plain order it keeps what saves time and changes no
 // value: chunks whose smoothers are at rest work out what depends on them
 // once; a moving chunk's smoothing of the next chunk runs beside its loop.
+// Frames whose sweep limits are at rest take the coefficient in its segment
+// form (fast/SweepPowers.hpp), within rounding of the plain one.
 // Included by the fast path's unit alone (fast/FastPath.cpp).
 #pragma once
 
