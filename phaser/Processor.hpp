@@ -74,8 +74,8 @@ struct mydsp final : public BasicDsp {
     // call; the parameters whose call values are to be worked out again, one
     // bit per index (every one after init, which changes the smoothing gain);
     // the sweep table's segments, made ready before any call; the
-    // coefficient's segment form for the sweep limits at rest (made when the
-    // limits first rest at values of their own).
+    // coefficient's segment form for the sweep limits at rest (made again
+    // when they come to rest at other values or the sample rate changes).
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
     CallValues callValues{{}, 0.0f, false};
