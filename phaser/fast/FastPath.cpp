@@ -50,7 +50,7 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
     SignalPath path;
     path.load(d);
     if (kAtRest)
-        path.computeSteadyChunk(*d.sweep, input, lfo, output, kFrames);
+        path.computeSteadyChunk(input, lfo, output, kFrames);
     else
         path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
     // One chunk: if it was a steady one, the smoothers did not move.
