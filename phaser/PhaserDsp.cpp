@@ -8,7 +8,7 @@
 #include "Processor.hpp"
 #include "dsp/DcBlocker.hpp"
 #include "dsp/LoopGuard.hpp"
-#include "dsp/Smoothers.hpp"
+#include "dsp/SmootherTargets.hpp"
 
 #include <cmath>
 #include <iterator>
