@@ -304,7 +304,12 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
         return;
     }
     SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= frames; i += 4)
+        lanes.stepFourAt<kRestHeld>(signals, i);
+#endif
+    for (; i < frames; ++i) {
         lanes.step();
         lanes.storeAt<kRestHeld>(signals, i);
     }
