@@ -24,8 +24,8 @@
 // where c is near -1 (low notes at high sample rates, where 1 + c is a few
 // thousandths and an ulp of c is 2e-5 of it), is the plain form's own: the
 // product minus 1. (Subtracting 1 from A in the table and adding the rest
-// per frame rounds there twice: at 192 kHz that measured six times the
-// difference from the reference, 2.9e-5 of the peak against 4.8e-6.)
+// per frame would round there twice, and take the output at 192 kHz six
+// times as far from the exact one.)
 // The values depend on the limits, so the table is made again whenever the
 // limits at rest differ from those it was made for; while the limits move,
 // the plain form runs.
