@@ -148,8 +148,8 @@ struct FeedbackLoop {
     }
 
     // A cut-off at rest while other smoothers move: its pole for every frame,
-    // without an exponential per frame. Out of line: inlined, it changed how
-    // the compiler laid out the chunk's other paths.
+    // without an exponential per frame. Out of line, so that it does not
+    // weigh on how the compiler lays out the chunk's other paths.
     __attribute__((noinline)) void holdPoles(float cut, Signal& a, int frames) {
         std::fill(a.frames(), a.frames() + frames, poleHeldAt(cut));
     }
