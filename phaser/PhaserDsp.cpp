@@ -8,7 +8,7 @@
 #include "Processor.hpp"
 #include "dsp/DcBlocker.hpp"
 #include "dsp/LoopGuard.hpp"
-#include "dsp/Smoothers.hpp"
+#include "dsp/SmootherTargets.hpp"
 
 #include <cmath>
 #include <iterator>
@@ -121,12 +121,14 @@ void PhaserDsp::setParameter(uint32_t index, float value) {
     d_dspOf(fDsp).setParameter(index, value);
 }
 
+// The fields themselves, without the index table: the plug-ins ask for the
+// bypass before every call, and for the meter while a bypass fades.
 float PhaserDsp::getBypass() const {
-    return d_dspOf(fDsp).getParameter(kBypass);
+    return d_dspOf(fDsp).bypass;
 }
 
 float PhaserDsp::getBypassMeter() const {
-    return d_dspOf(fDsp).getParameter(kBypassMeter);
+    return d_dspOf(fDsp).bypassMeter;
 }
 
 DspState PhaserDsp::getState() const {

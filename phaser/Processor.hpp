@@ -6,8 +6,10 @@
 #pragma once
 
 #include "PhaserDsp.hpp"
+#include "dsp/MixGains.hpp"
 #include "dsp/SweepTable.hpp"
 #include "fast/CallValues.hpp"
+#include "fast/SweepPowers.hpp"
 
 #include <cstdint>
 #include <iterator>
@@ -72,7 +74,10 @@ struct mydsp final : public BasicDsp {
     // that cut-off (NaN: none yet), which held parameters keep from call to
     // call; the parameters whose call values are to be worked out again, one
     // bit per index (every one after init, which changes the smoothing gain);
-    // the sweep table's segments, made ready before any call.
+    // the sweep table's segments and the mix gains of the whole percents,
+    // made ready before any call; the coefficient's segment form for the
+    // sweep limits at rest (made again when they come to rest at other values
+    // or the sample rate changes).
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
     CallValues callValues{{}, 0.0f, false};
@@ -80,6 +85,8 @@ struct mydsp final : public BasicDsp {
     float heldPole = 0.0f;
     uint32_t changedParameters = kEveryParameter;
     const SweepSegments* sweep = &d_sweepSegments();
+    const MixGainTable* mixGains = &d_mixGainTable();
+    SweepPowers sweepPowers;
 };
 
 using Field = float mydsp::*;
@@ -109,7 +116,7 @@ inline void mydsp::refreshCallValues() {
     if (changedParameters == 0)
         return;
     callValues.refresh(std::exchange(changedParameters, 0u), {smoothPole, smoothGain, depthGain},
-                       [this](uint32_t index) { return usedValue(index); });
+                       *mixGains, [this](uint32_t index) { return usedValue(index); });
 }
 
 // A value minus itself is 0 when it is finite and NaN when it is not: one sum

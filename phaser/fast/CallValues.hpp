@@ -7,6 +7,7 @@
 
 #include "PhaserDsp.hpp"
 #include "dsp/Engage.hpp"
+#include "dsp/MixGains.hpp"
 #include "dsp/Smoothers.hpp"
 
 #include <cstdint>
@@ -26,7 +27,8 @@ struct CallValues {
     bool atRest;
 
     // The values that follow the parameter at index, used as value.
-    void refreshTargetOf(uint32_t index, const SmoothingConstants& k, float value) {
+    void refreshTargetOf(uint32_t index, const SmoothingConstants& k, const MixGainTable& mixGains,
+                         float value) {
         switch (index) {
         case kBypass:
             engage = Engage::targetFor(k, value);
@@ -41,7 +43,7 @@ struct CallValues {
             smoothers.cut = k.gain * value;
             break;
         case kMix:
-            smoothers.setMix(k, value);
+            smoothers.setMix(k, d_mixGainsAt(mixGains, value));
             break;
         }
     }
@@ -49,12 +51,13 @@ struct CallValues {
     // The values of the parameters whose bits are set in changed;
     // usedValue(index) gives a parameter as the processing uses it.
     template <typename UsedValue>
-    void refresh(uint32_t changed, const SmoothingConstants& k, UsedValue usedValue) {
-        // The mix last: its sincosf call then keeps nothing else waiting.
+    void refresh(uint32_t changed, const SmoothingConstants& k, const MixGainTable& mixGains,
+                 UsedValue usedValue) {
+        // The mix last: a sincosf call then keeps nothing else waiting.
 #pragma GCC unroll 5
         for (uint32_t index = 0; index < NumActives; ++index) {
             if (changed & (1u << index))
-                refreshTargetOf(index, k, usedValue(index));
+                refreshTargetOf(index, k, mixGains, usedValue(index));
         }
         atRest = false;
     }

@@ -6,6 +6,8 @@
 // stored back. Beside the plain order it keeps what saves time and changes no
 // value: chunks whose smoothers are at rest work out what depends on them
 // once; a moving chunk's smoothing of the next chunk runs beside its loop.
+// Frames whose sweep limits are at rest take the coefficient in its segment
+// form (fast/SweepPowers.hpp), within rounding of the plain one.
 // Included by the fast path's unit alone (fast/FastPath.cpp).
 #pragma once
 
@@ -122,6 +124,14 @@ struct FeedbackLoop {
             v[i] = d_coefficientOf(omega440, v[i]);
     }
 
+    // The same for sweep limits at rest, in the segment form (see
+    // fast/SweepPowers.hpp): c[i] for the frame's LFO phase lfo[i].
+    void restingCoefficients(float low, float high, const float* lfo, float* c, int frames) const {
+        const SweepPower* powers = processor->sweepPowers.forLimits(low, high, omega440);
+        d_sweepIndices(lfo, c, frames);
+        d_segmentCoefficients(powers, c, frames);
+    }
+
     // a[i] = d_poleAt(cut[i], hpScale).
     void highPassPoles(const Signal& cut, Signal& a, int frames) const {
         const float* f = cut.frames();
@@ -138,8 +148,8 @@ struct FeedbackLoop {
     }
 
     // A cut-off at rest while other smoothers move: its pole for every frame,
-    // without an exponential per frame. Out of line: inlined, it changed how
-    // the compiler laid out the chunk's other paths.
+    // without an exponential per frame. Out of line, so that it does not
+    // weigh on how the compiler lays out the chunk's other paths.
     __attribute__((noinline)) void holdPoles(float cut, Signal& a, int frames) {
         std::fill(a.frames(), a.frames() + frames, poleHeldAt(cut));
     }
@@ -238,6 +248,20 @@ struct SignalPath {
 
 private:
     bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    // The first of the frames whose smoothed sweep limits are both at rest
+    // (then so are those of every later frame), frames if none is.
+    int limitsRestFrom(const float* low, const float* high, int frames) const {
+        const auto resting = [this, low, high](int i) {
+            return d_atRest(smoothers.pole, low[i], smoothers.target.low) &&
+                   d_atRest(smoothers.pole, high[i], smoothers.target.high);
+        };
+        if (!resting(frames - 1))
+            return frames;
+        int i = 0;
+        while (!resting(i))
+            ++i;
+        return i;
+    }
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
@@ -246,8 +270,7 @@ private:
     template <bool kRestHeld>
     void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
-    void computeSteadyChunk(const SweepSegments& table, const float* input, const float* lfo,
-                            float* output, int frames);
+    void computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
 
     // The smoothed signals of this chunk and of the next; the next chunk's
     // are worked out beside this chunk's feedback loop when the smoothers
@@ -281,7 +304,12 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
         return;
     }
     SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= frames; i += 4)
+        lanes.stepFourAt<kRestHeld>(signals, i);
+#endif
+    for (; i < frames; ++i) {
         lanes.step();
         lanes.storeAt<kRestHeld>(signals, i);
     }
@@ -293,7 +321,7 @@ inline void SignalPath::computeChunk(const SweepSegments& table, const float* in
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
     fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
     if (fKnownAtRest)
-        computeSteadyChunk(table, input, lfo, output, frames);
+        computeSteadyChunk(input, lfo, output, frames);
     else
         computeMovingChunk(table, input, lfo, output, frames, next);
 }
@@ -324,11 +352,24 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
         loop.holdPoles(smoothers.cut, a, frames);
     else
         loop.highPassPoles(r.cut, a, frames);
-    d_lookUpSweep(table, lfo, sweep.frames(), frames);
-    if constexpr (kRestHeld)
-        loop.coefficients(Held{smoothers.low}, Held{smoothers.high}, sweep, c, frames);
-    else
-        loop.coefficients(r.low.frames(), r.high.frames(), sweep, c, frames);
+    if constexpr (kRestHeld) {
+        loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
+    } else {
+        // Each frame whose limits are at rest in the segment form, the others
+        // in the plain one: the form of a frame depends on its own values
+        // alone, so the output does not depend on how calls split the frames
+        // (the editions with the LFO built in split the host's calls).
+        const float* low = r.low.frames();
+        const float* high = r.high.frames();
+        const int rest = limitsRestFrom(low, high, frames);
+        if (rest > 0) {
+            d_lookUpSweep(table, lfo, sweep.frames(), rest);
+            loop.coefficients(low, high, sweep, c, rest);
+        }
+        if (rest < frames)
+            loop.restingCoefficients(low[rest], high[rest], lfo + rest, c.frames() + rest,
+                                     frames - rest);
+    }
     // The smoothers' chains wait beside the loop's longer one: the next
     // chunk's values are worked out frame by frame inside the loop, while the
     // smoothers go on moving.
@@ -356,13 +397,12 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
 }
 
 // What depends on the smoothers alone is worked out once for the chunk.
-inline void SignalPath::computeSteadyChunk(const SweepSegments& table, const float* input,
-                                           const float* lfo, float* output, int frames) {
+inline void SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
+                                           int frames) {
     const Smoothers& s = smoothers;
-    Signal sweep, c, o;
+    Signal c, o;
     const Held a{loop.poleHeldAt(s.cut)};
-    d_lookUpSweep(table, lfo, sweep.frames(), frames);
-    loop.coefficients(Held{s.low}, Held{s.high}, sweep, c, frames);
+    loop.restingCoefficients(s.low, s.high, lfo, c.frames(), frames);
     loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
     d_mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
 }

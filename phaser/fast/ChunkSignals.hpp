@@ -7,17 +7,14 @@
 namespace OrvelPhaserDsp {
 
 constexpr int kChunk = 32;
-constexpr int kHistory = 4;
-constexpr int kScratch = kHistory + kChunk;
-static_assert(kScratch == 36, "four values of history before each chunk of 32");
 
-// One signal of a chunk. The four slots before the frames keep them 16-byte
-// aligned; the value before the chunk is carried in the blocks' state.
+// One signal of a chunk, aligned for the vector loads and stores; the value
+// before the chunk is carried in the blocks' state.
 struct Signal {
-    alignas(16) float values[kScratch];
+    alignas(16) float values[kChunk];
 
-    float* frames() { return values + kHistory; }
-    const float* frames() const { return values + kHistory; }
+    float* frames() { return values; }
+    const float* frames() const { return values; }
 };
 
 // A signal that holds one value over the whole chunk, read like the array of

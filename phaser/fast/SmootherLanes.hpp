@@ -11,6 +11,10 @@
 #include "dsp/Engage.hpp"
 #include "dsp/Smoothers.hpp"
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace OrvelPhaserDsp {
 
 struct SmootherLanes {
@@ -62,6 +66,39 @@ struct SmootherLanes {
             signals.e.frames()[i] = second[3];
         }
     }
+
+#if defined(__SSE2__)
+    // Four steps, the values of frames i to i + 3 as storeAt gives them. The
+    // steps' lanes are turned into four frames of each signal (a 4 by 4
+    // transpose), so that each signal takes one store instead of a lane
+    // taken out and stored per frame.
+    template <bool kRestHeld>
+    void stepFourAt(SmoothedSignals& signals, int i) {
+        __m128 f0, f1, f2, f3, s0, s1, s2, s3;
+        stepInto(f0, s0);
+        stepInto(f1, s1);
+        stepInto(f2, s2);
+        stepInto(f3, s3);
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3); // cut, depth, low, high
+        _MM_TRANSPOSE4_PS(s0, s1, s2, s3); // fb, dry, wet, engage
+        _mm_storeu_ps(signals.cut.frames() + i, f0);
+        _mm_storeu_ps(signals.fb.frames() + i, s0);
+        _mm_storeu_ps(signals.dry.frames() + i, s1);
+        _mm_storeu_ps(signals.wet.frames() + i, s2);
+        if constexpr (!kRestHeld) {
+            _mm_storeu_ps(signals.low.frames() + i, f2);
+            _mm_storeu_ps(signals.high.frames() + i, f3);
+            _mm_storeu_ps(signals.e.frames() + i, s3);
+        }
+    }
+
+private:
+    void stepInto(__m128& firstValues, __m128& secondValues) {
+        step();
+        firstValues = first;
+        secondValues = second;
+    }
+#endif
 };
 
 } // namespace OrvelPhaserDsp

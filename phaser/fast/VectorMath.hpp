@@ -6,6 +6,7 @@
 // call of one frame would otherwise wait for a library routine.
 #pragma once
 
+#include "SweepPowers.hpp"
 #include "dsp/Exponential.hpp"
 #include "dsp/SweepTable.hpp"
 
@@ -59,12 +60,35 @@ inline float d_peakOf(const float* v, int frames) {
     return peak;
 }
 
+#if defined(__SSE2__)
+// The two floats of four segments' 8-byte records (SweepSegment or
+// SweepPower), at the entries of the four lanes of whole: one load each.
+struct SegmentLanes {
+    __m128 first;
+    __m128 second;
+
+    template <typename Record>
+    static SegmentLanes load(const Record* records, __m128i whole) {
+        static_assert(sizeof(Record) == 2 * sizeof(float), "an 8-byte record");
+        alignas(16) int entry[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(entry), whole);
+        const auto record = [records, &entry](int lane) {
+            return reinterpret_cast<const __m64*>(&records[entry[lane]]);
+        };
+        const __m128 low = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), record(0)), record(1));
+        const __m128 high = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), record(2)), record(3));
+        return {_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)),
+                _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))};
+    }
+};
+#endif
+
 // sweep[i] = d_sweepAt(segments, lfo[i]). The indices first, wrapped only
 // when one lies outside the table (a test that runs as a vector operation);
 // then the interpolation.
-inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float* sweep,
-                          int frames) {
-    float* s = sweep;
+// index[i] = d_sweepIndex(lfo[i]).
+inline void d_sweepIndices(const float* lfo, float* index, int frames) {
+    float* s = index;
     int inside = 0;
     for (int i = 0; i < frames; ++i) {
         s[i] = lfo[i] * kIndexScale;
@@ -76,6 +100,12 @@ inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float
                 s[i] = d_wrappedIndex(lfo[i]);
         }
     }
+}
+
+inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float* sweep,
+                          int frames) {
+    float* s = sweep;
+    d_sweepIndices(lfo, s, frames);
     int i = 0;
 #if defined(__SSE2__)
     // Four frames at a time, each lane as d_interpolated works it out: the
@@ -83,15 +113,9 @@ inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float
     for (; i + 4 <= frames; i += 4) {
         const __m128 index = _mm_loadu_ps(s + i);
         const __m128i whole = _mm_cvttps_epi32(index);
-        alignas(16) int entry[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(entry), whole);
-        const auto segment = [&segments, &entry](int lane) {
-            return reinterpret_cast<const __m64*>(&segments[entry[lane]]);
-        };
-        const __m128 first = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), segment(0)), segment(1));
-        const __m128 second = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), segment(2)), segment(3));
-        const __m128 start = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 end = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        const SegmentLanes lanes = SegmentLanes::load(segments.data(), whole);
+        const __m128 start = lanes.first;
+        const __m128 end = lanes.second;
         const __m128 wholeValue = _mm_cvtepi32_ps(whole);
         const __m128 rise = _mm_sub_ps(_mm_add_ps(wholeValue, _mm_set1_ps(1.0f)), index);
         const __m128 fall = _mm_sub_ps(index, wholeValue);
@@ -100,6 +124,36 @@ inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float
 #endif
     for (; i < frames; ++i)
         s[i] = d_interpolated(segments, s[i]);
+}
+
+// v[i] = d_segmentCoefficientAt(powers, v[i]) in place: the coefficient of
+// the segment form (fast/SweepPowers.hpp) at each table index.
+inline void d_segmentCoefficients(const SweepPower* powers, float* v, int frames) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four frames at a time, each lane as d_segmentCoefficient works it out;
+    // the segments loaded as d_lookUpSweep loads them.
+    for (; i + 4 <= frames; i += 4) {
+        const __m128 index = _mm_loadu_ps(v + i);
+        const __m128i whole = _mm_cvttps_epi32(index);
+        const SegmentLanes lanes = SegmentLanes::load(powers, whole);
+        const __m128 scale = lanes.first;
+        const __m128 rate = lanes.second;
+        const __m128 t = _mm_sub_ps(index, _mm_cvtepi32_ps(whole));
+        const __m128 x = _mm_mul_ps(rate, t);
+        const __m128 x2 = _mm_mul_ps(x, x);
+        const __m128 low = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(x, _mm_set1_ps(kPowerQ1)));
+        const __m128 high = _mm_add_ps(_mm_set1_ps(kPowerQ2), _mm_mul_ps(x, _mm_set1_ps(kPowerQ3)));
+        const __m128 q = _mm_add_ps(low, _mm_mul_ps(x2, high));
+        const __m128 power = _mm_add_ps(scale, _mm_mul_ps(_mm_mul_ps(scale, x), q));
+        const __m128 c = _mm_sub_ps(power, _mm_set1_ps(1.0f));
+        // min_ps gives its second operand where either is NaN, std::min its
+        // first; the coefficient is finite.
+        _mm_storeu_ps(v + i, _mm_min_ps(c, _mm_set1_ps(kMaxCoefficient)));
+    }
+#endif
+    for (; i < frames; ++i)
+        v[i] = d_segmentCoefficientAt(powers, v[i]);
 }
 
 } // namespace OrvelPhaserDsp

@@ -44,6 +44,15 @@ public:
     // Inline, as run: the binding's run cycle calls them.
     float getParameterValue(uint32_t index) const noexcept;
     void setParameterValue(uint32_t index, float value) noexcept;
+    // The same without the checks, for a binding's run cycle over the records
+    // it made from this exporter: only with the plug-in there (hasPlugin) and
+    // index below its parameter count, as the binding found them once.
+    float getKnownParameterValue(uint32_t index) const noexcept {
+        return fPlugin->getParameterValue(index);
+    }
+    void setKnownParameterValue(uint32_t index, float value) noexcept {
+        fPlugin->setParameterValue(index, value);
+    }
 
     void activate() noexcept;
     void deactivate() noexcept;

@@ -210,6 +210,9 @@ private:
 // A parameter's control port as the run cycle visits it. The records are
 // made at instantiation, the inputs in index order and then the outputs, so
 // that run walks each kind alone and asks the exporter nothing but values.
+// There are records only where the exporter has a plug-in (its count is 0
+// without one), each for an index below its count: run passes the values
+// without the exporter's checks.
 struct ControlPort {
     // The host's buffer; while the host has connected none, the record's own
     // portValue, so that reading it finds no change and writing it reaches no
@@ -404,7 +407,7 @@ private:
             if (!(std::fabs(control->lastValue - value) >= kControlChangeThreshold))
                 continue;
             control->lastValue = value;
-            fExporter.setParameterValue(control->index, value);
+            fExporter.setKnownParameterValue(control->index, value);
         }
     }
 
@@ -455,7 +458,7 @@ private:
     void publishOutputParameters() noexcept {
         ControlPort* const end = fOutputsEnd;
         for (ControlPort* control = fInputsEnd; control != end; ++control) {
-            const float value = fExporter.getParameterValue(control->index);
+            const float value = fExporter.getKnownParameterValue(control->index);
             *control->buffer = invertIfBypass(*control, value);
         }
     }

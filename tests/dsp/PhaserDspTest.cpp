@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "PhaserDsp.hpp"
 #include "AllocationCounter.hpp"
+#include "FloatingPointControl.hpp"
 #include "FrameByFramePhaser.hpp"
 #include "Noise.hpp"
+#include "dsp/MixGains.hpp"
 #include "dsp/SweepTable.hpp"
 
 #include <gtest/gtest.h>
@@ -10,8 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -536,6 +540,44 @@ TEST(SweepTable, FallsFromOneToZeroAndBackSymmetrically) {
         const float u = static_cast<float>(i) / 128.0f;
         EXPECT_EQ(table[i], 1.0f - 1.0256411f * std::sin(2.6934421f * u)) << i;
     }
+}
+
+uint32_t bitsOf(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// sincosf's cosine and sine of the mix as an angle, as the bits of each.
+std::pair<uint32_t, uint32_t> referenceGainBits(float mix) {
+    float sine = 0.0f;
+    float cosine = 0.0f;
+    sincosf(mix * 0.015707964f, &sine, &cosine);
+    return {bitsOf(cosine), bitsOf(sine)};
+}
+
+std::pair<uint32_t, uint32_t> gainBits(OrvelPhaserDsp::MixGains gains) {
+    return {bitsOf(gains.dry), bitsOf(gains.wet)};
+}
+
+// The mix gains are sincosf's own for every mix, whole percents from the
+// table included: with the flush bits off and with them set, as the
+// processing runs.
+TEST(MixGains, AreSincosfsOwnForEveryMix) {
+    using namespace OrvelPhaserDsp;
+    const MixGainTable& table = d_mixGainTable();
+    const TestSupport::FpControl saved = TestSupport::readControl();
+    std::vector<float> mixes = {-0.0f, 0x1p-140f,  1e-30f, 0.25f,
+                                37.5f, 49.999996f, 99.99f, std::nextafter(100.0f, 0.0f)};
+    for (int whole = 0; whole <= 100; ++whole)
+        mixes.push_back(static_cast<float>(whole));
+    for (const TestSupport::FpControl flush : {TestSupport::FpControl{0}, TestSupport::kAnyFlush}) {
+        TestSupport::writeControl((saved & ~TestSupport::kAnyFlush) | flush);
+        for (const float mix : mixes)
+            EXPECT_EQ(gainBits(d_mixGainsAt(table, mix)), referenceGainBits(mix))
+                << "mix " << mix << ", flush bits " << flush;
+    }
+    TestSupport::writeControl(saved);
 }
 
 TEST(PhaserDsp, ParametersHaveDefaultsAndFixedIndices) {

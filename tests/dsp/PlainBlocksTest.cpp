@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: BSL-1.0
 // The phaser composed of the one-frame forms of its blocks (dsp/), in the
 // order of a frame that PhaserDsp.hpp gives, against the processing itself:
-// what keeps those forms the processing's own. Every block but the feedback
-// loop claims the processing's values to the bit. The loop's frame comes
-// either from AllpassLoop::step, which the processing regroups, or from the
-// processing's own recurrence run one frame at a time: with the first the
-// output is held within the reference comparison's tolerance, with the
-// second the output and every state signal must be the same bits.
+// what keeps those forms the processing's own. Every block claims the
+// processing's values to the bit but two, which the processing rounds
+// differently: the feedback loop, which it regroups, and the coefficient of a
+// frame whose sweep limits are at rest, which it takes in segment form. With
+// the plain forms of those two (AllpassLoop::step, d_coefficientAt) the
+// output is held within the reference comparison's tolerance; with the
+// processing's own (its recurrence run one frame at a time, its segment
+// form) the output and every state signal must be the same bits.
 #include "FrameByFramePhaser.hpp"
 #include "Noise.hpp"
 #include "PhaserDsp.hpp"
@@ -18,6 +20,7 @@
 #include "dsp/Smoothers.hpp"
 #include "dsp/SweepTable.hpp"
 #include "fast/FastPath.hpp"
+#include "fast/SweepPowers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +38,9 @@ using DspTest::Parameters;
 using namespace OrvelPhaserDsp;
 
 // The agreement PhaserDspTest allows with its reference, relative to the
-// larger of 1 and the output's peak. The loop's regrouping alone moves the
-// output by up to 2e-5 of it over the cases below, at full depth with the
-// lowest cut-off, where the resonance amplifies its rounding most.
+// larger of 1 and the output's peak. The two forms move the output by up to
+// 2.7e-5 of it over the cases below, at full depth with the lowest cut-off,
+// where the resonance amplifies their rounding most.
 constexpr float kTolerance = 3e-5f;
 
 // Indexed by the DSP's parameter index.
@@ -45,8 +48,8 @@ constexpr float Parameters::*kParameterOf[NumActives] = {
     &Parameters::bypass, &Parameters::color, &Parameters::feedbackDepth,
     &Parameters::feedbackHpfCutoff, &Parameters::mix};
 
-// The state signals of the feedback loop, which only the recurrence's frame
-// gives to the bit.
+// The state signals of the feedback loop, which only the processing's forms
+// give to the bit.
 constexpr float DspState::*kLoopSignals[] = {&DspState::feedbackHpState, &DspState::stage1State,
                                              &DspState::stage2State,     &DspState::stage3State,
                                              &DspState::stage4State,     &DspState::chainOutState};
@@ -56,7 +59,8 @@ bool d_isLoopSignal(float DspState::*field) {
            std::end(kLoopSignals);
 }
 
-enum class LoopForm { Step, Recurrence };
+// The forms of the loop's frame and of the coefficient.
+enum class Forms { Plain, Processing };
 
 // The processing, its parameters set as a host sets them: each when it
 // differs from the call before, so that held ones let the smoothers rest.
@@ -93,8 +97,8 @@ struct MixInputs {
 // call's start, as the processing counts them.
 class PlainPhaser {
 public:
-    PlainPhaser(float fs, LoopForm form)
-        : fConstants(SmoothingConstants::setup(fs)), fForm(form), fOmega440(kOmega440 / fs),
+    PlainPhaser(float fs, Forms forms)
+        : fConstants(SmoothingConstants::setup(fs)), fForms(forms), fOmega440(kOmega440 / fs),
           fHpScale((1.0f / fs) * kTwoPi), fSmoothers{fConstants.pole, {}, 0, 0, 0, 0, 0, 0, 0},
           fEngage{fConstants.pole, 0.0f, 0.0f},
           fBlocker(DcBlocker::setup(fs)), fGuard{LoopGuard::decayFor(fs), 0.0f} {}
@@ -134,7 +138,7 @@ private:
         t.setColor(fConstants, usedValue(p, kColor));
         t.depth = fConstants.depthGain * usedValue(p, kFeedbackDepth);
         t.cut = fConstants.gain * usedValue(p, kFeedbackHpfCutoff);
-        t.setMix(fConstants, usedValue(p, kMix));
+        t.setMix(fConstants, d_equalPowerGains(usedValue(p, kMix)));
         fEngage.target = Engage::targetFor(fConstants, usedValue(p, kBypass));
     }
 
@@ -161,14 +165,24 @@ private:
         fEngage.step();
         const Smoothers& s = fSmoothers;
         const float sweep = d_sweepAt(d_sweepSegments(), phase);
-        const float c = d_coefficientAt(fOmega440, s.low, s.high, sweep);
+        const float c = coefficient(phase, sweep);
         const float a = d_poleAt(s.cut, fHpScale);
         const float o = loopFrame(fBlocker.step(x), c, a, s.fb);
         return {x, o, s.dry, s.wet, fEngage.amount};
     }
 
+    float coefficient(float phase, float sweep) {
+        const Smoothers& s = fSmoothers;
+        const bool limitsAtRest =
+            d_atRest(s.pole, s.low, s.target.low) && d_atRest(s.pole, s.high, s.target.high);
+        if (fForms == Forms::Plain || !limitsAtRest)
+            return d_coefficientAt(fOmega440, s.low, s.high, sweep);
+        const SweepPower* powers = fPowers.forLimits(s.low, s.high, fOmega440);
+        return d_segmentCoefficientAt(powers, d_sweepIndex(phase));
+    }
+
     float loopFrame(float drive, float c, float a, float fb) {
-        if (fForm == LoopForm::Step)
+        if (fForms == Forms::Plain)
             return fLoop.step(drive, c, a, fb);
         const float gain = d_loopGainOf(a, fb);
         float o;
@@ -186,7 +200,7 @@ private:
     }
 
     SmoothingConstants fConstants;
-    LoopForm fForm;
+    Forms fForms;
     float fOmega440;
     float fHpScale;
     Smoothers fSmoothers;
@@ -194,6 +208,7 @@ private:
     DcBlocker fBlocker;
     AllpassLoop fLoop{};
     LoopGuard fGuard;
+    SweepPowers fPowers;
     float fMeter = 0.0f;
 };
 
@@ -275,10 +290,10 @@ TEST_P(PlainBlocks, GiveTheProcessingsValues) {
     Processing processing(c.rate);
     const Recording expected = d_record(processing, c, s);
     const float tolerance = kTolerance * d_peakOf(expected.output);
-    for (const LoopForm form : {LoopForm::Recurrence, LoopForm::Step}) {
-        const bool exact = form == LoopForm::Recurrence;
-        SCOPED_TRACE(exact ? "the recurrence's frame" : "AllpassLoop::step");
-        PlainPhaser plain(c.rate, form);
+    for (const Forms forms : {Forms::Processing, Forms::Plain}) {
+        const bool exact = forms == Forms::Processing;
+        SCOPED_TRACE(exact ? "the processing's loop and coefficient" : "the plain ones");
+        PlainPhaser plain(c.rate, forms);
         const Recording actual = d_record(plain, c, s);
         for (size_t k = 0; k < expected.states.size(); ++k) {
             ASSERT_EQ(actual.meters[k], expected.meters[k]) << "after call " << k;
