@@ -22,8 +22,10 @@ inline float d_noteOctaves(float low, float high, float sweep) {
 }
 
 // The allpass coefficient 2π f / fs - 1 for f = 440 Hz · scale, where
-// omega440 is 2π · 440 / fs; limited below 1, so that the sections stay
-// stable at low sample rates.
+// omega440 is 2π · 440 / fs: the section whose phase passes -90° at f has
+// (tan(π f / fs) - 1) / (tan(π f / fs) + 1), which this follows to first
+// order in f / fs (above a few kHz a section's -90° lies above f); limited
+// below 1, so that the sections stay stable at low sample rates.
 constexpr float kOmega440 = 2764.6016f; // 2π · 440 Hz
 constexpr float kMaxCoefficient = 0.99f;
 
