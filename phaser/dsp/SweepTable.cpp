@@ -11,7 +11,9 @@ namespace {
 constexpr float kPhaseStep = 0.0078125f;
 // 1/0.975 and 2 asin(0.975) in single precision: over the half period the
 // sine's argument reaches asin(0.975), where the scaled sine is 1 and the
-// entry 0.
+// entry 0. The sweep falls from 1 to 0 and rises back mirror-wise along a
+// sine that stops short of its crest: quick at the top, slower but never
+// still at the bottom.
 constexpr float kSineScale = 1.0256411f;
 constexpr float kArgumentScale = 2.6934421f;
 
@@ -24,8 +26,7 @@ const SweepTable& d_sweepTable() {
         SweepTable entries{};
         for (int i = 0; i < kSweepTableSize; ++i) {
             const float x = static_cast<float>(i) * kPhaseStep;
-            const float whole = std::trunc(x);
-            const float fold = x - whole < 0.5f ? x : (whole + 1.0f) - x;
+            const float fold = x < 0.5f ? x : 1.0f - x;
             entries[i] = 1.0f - kSineScale * std::sin(kArgumentScale * fold);
         }
         return entries;
