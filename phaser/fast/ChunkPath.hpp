@@ -205,6 +205,22 @@ inline void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& sign
     signals.e.frames()[i] = e.amount;
 }
 
+// The next chunk's smoothing beside a chunk's loop, its frame i at the
+// loop's frame i: kEveryFrame, it has as many frames as the loop.
+template <bool kRestHeld, bool kEveryFrame>
+struct SmoothingAhead {
+    SmootherLanes& lanes;
+    SmoothedSignals& signals;
+    int frames;
+
+    void operator()(int i) const {
+        if (kEveryFrame || i < frames) {
+            lanes.step();
+            lanes.storeAt<kRestHeld>(signals, i);
+        }
+    }
+};
+
 // Every block of the signal path for one call: the smoothers and the engage
 // amount loaded from the processor, the loop reading and writing its state
 // there.
@@ -378,12 +394,15 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
     if (ahead > 0) {
         SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
         SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-        loop.run(input, a.frames(), gain, c, o, frames, [&lanes, &nextSignals, ahead](int i) {
-            if (i < ahead) {
-                lanes.step();
-                lanes.storeAt<kRestHeld>(nextSignals, i);
-            }
-        });
+        const auto runWith = [&](auto beside) {
+            loop.run(input, a.frames(), gain, c, o, frames, beside);
+        };
+        // A next chunk as long as this one, the usual case, takes a step at
+        // every frame, without a test per frame.
+        if (ahead == frames)
+            runWith(SmoothingAhead<kRestHeld, true>{lanes, nextSignals, ahead});
+        else
+            runWith(SmoothingAhead<kRestHeld, false>{lanes, nextSignals, ahead});
         lanes.to(smoothers, engage);
     } else {
         loop.run(input, a.frames(), gain, c, o, frames, [](int) {});

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSL-1.0
 // The seven smoothers and the engage amount side by side, in two groups of
-// four lanes: {cut, depth, low, high} and {fb, dry, wet, engage}. Each lane
+// four lanes: {depth, cut, low, high} and {fb, dry, wet, engage}. Each lane
 // rounds its product and its sum separately, exactly as Smoothers::step and
 // Engage::step do (the build contracts nothing), so the lanes give the same
 // values; the feedback gain's target, fbScale times the depth of the same
-// frame, enters its lane by itself.
+// frame, enters its lane by itself: both in lane 0, it takes one scalar
+// product that keeps the other lanes' targets.
 #pragma once
 
 #include "ChunkSignals.hpp"
@@ -23,20 +24,19 @@ struct SmootherLanes {
     Lanes first;
     Lanes second;
     Lanes firstTarget;
-    Lanes secondTarget; // lane 0 is replaced by fbScale times the depth
+    Lanes secondTarget; // lane 0 holds fbScale, the factor of the depth
     Lanes pole;
-    float fbScale;
 
     static SmootherLanes from(const Smoothers& s, const Engage& e) {
         const SmootherTargets& t = s.target;
-        return {Lanes{s.cut, s.depth, s.low, s.high},  Lanes{s.fb, s.dry, s.wet, e.amount},
-                Lanes{t.cut, t.depth, t.low, t.high},  Lanes{0.0f, t.dry, t.wet, e.target},
-                Lanes{s.pole, s.pole, s.pole, s.pole}, t.fbScale};
+        return {Lanes{s.depth, s.cut, s.low, s.high}, Lanes{s.fb, s.dry, s.wet, e.amount},
+                Lanes{t.depth, t.cut, t.low, t.high}, Lanes{t.fbScale, t.dry, t.wet, e.target},
+                Lanes{s.pole, s.pole, s.pole, s.pole}};
     }
 
     void to(Smoothers& s, Engage& e) const {
-        s.cut = first[0];
-        s.depth = first[1];
+        s.depth = first[0];
+        s.cut = first[1];
         s.low = first[2];
         s.high = first[3];
         s.fb = second[0];
@@ -47,16 +47,14 @@ struct SmootherLanes {
 
     void step() {
         first = pole * first + firstTarget;
-        Lanes target = secondTarget;
-        target[0] = fbScale * first[1];
-        second = pole * second + target;
+        second = pole * second + targetOfSecond();
     }
 
     // The values of frame i; with the sweep limits and the engage amount at
     // rest, those of the others only (the later steps read the held ones).
     template <bool kRestHeld>
     void storeAt(SmoothedSignals& signals, int i) const {
-        signals.cut.frames()[i] = first[0];
+        signals.cut.frames()[i] = first[1];
         signals.fb.frames()[i] = second[0];
         signals.dry.frames()[i] = second[1];
         signals.wet.frames()[i] = second[2];
@@ -65,6 +63,18 @@ struct SmootherLanes {
             signals.high.frames()[i] = first[3];
             signals.e.frames()[i] = second[3];
         }
+    }
+
+    // The second group's targets, the depth of this step times fbScale in
+    // lane 0.
+    Lanes targetOfSecond() const {
+#if defined(__SSE2__)
+        return _mm_mul_ss(secondTarget, first);
+#else
+        Lanes target = secondTarget;
+        target[0] = secondTarget[0] * first[0];
+        return target;
+#endif
     }
 
 #if defined(__SSE2__)
@@ -79,9 +89,9 @@ struct SmootherLanes {
         stepInto(f1, s1);
         stepInto(f2, s2);
         stepInto(f3, s3);
-        _MM_TRANSPOSE4_PS(f0, f1, f2, f3); // cut, depth, low, high
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3); // depth, cut, low, high
         _MM_TRANSPOSE4_PS(s0, s1, s2, s3); // fb, dry, wet, engage
-        _mm_storeu_ps(signals.cut.frames() + i, f0);
+        _mm_storeu_ps(signals.cut.frames() + i, f1);
         _mm_storeu_ps(signals.fb.frames() + i, s0);
         _mm_storeu_ps(signals.dry.frames() + i, s1);
         _mm_storeu_ps(signals.wet.frames() + i, s2);
