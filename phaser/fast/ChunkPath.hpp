@@ -276,7 +276,7 @@ private:
     void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
     // kMade: the held pole and the segment form were made for the smoothers'
-    // values by an earlier call (see d_heldValuesMade in fast/FastPath.cpp).
+    // values by an earlier call (see CallValues::atRest).
     template <bool kMade>
     void computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
 

@@ -41,9 +41,10 @@ ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInp
 // the compiler drops each step's loop bookkeeping and keeps the few values in
 // registers, which is most of a short call's cost. The same steps in the same
 // order give the same values as a chunk of any call. Made for smoothers known
-// at rest too, with their held pole and segment form made (d_heldValuesMade),
-// which then need neither their targets nor the rest test, and call nothing.
-// Out of line, so that their inlining stays out of the general path's code.
+// at rest too, which then need neither their targets nor the rest test, and
+// find their held pole and segment form made (see CallValues::atRest), so
+// that they call nothing. Out of line, so that their inlining stays out of
+// the general path's code.
 template <int kFrames, bool kAtRest>
 __attribute__((flatten, noinline)) void
 SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, float* output) {
@@ -68,19 +69,11 @@ constexpr ShortCalls d_shortCallsUpTo(std::integer_sequence<int, kLess...>) {
     return {&SignalPath::computeShortCall<kLess + 1, kAtRest>...};
 }
 
-// Indexed by whether the smoothers are known at rest with their held values
-// made, then by the frame count less one.
+// Indexed by whether the smoothers are known at rest, then by the frame
+// count less one.
 constexpr ShortCalls kShortCalls[2] = {
     d_shortCallsUpTo<false>(std::make_integer_sequence<int, kShortCall>{}),
     d_shortCallsUpTo<true>(std::make_integer_sequence<int, kShortCall>{})};
-
-// The held pole and the segment form that a steady chunk reads were made for
-// the smoothers' values by an earlier call: the same tests as the chunk's
-// own, before it.
-bool d_heldValuesMade(const mydsp& d) {
-    return d_sameBits(d.cutoffState, d.heldCutoff) &&
-           d.sweepPowers.madeFor(d.lowNoteState, d.highNoteState, d.omega440);
-}
 
 } // namespace
 
@@ -112,8 +105,7 @@ inline void mydsp::compute(int count, const float* const* inputs, float* output)
         return;
     refreshCallValues();
     if (count <= kShortCall)
-        kShortCalls[callValues.atRest && d_heldValuesMade(*this)][count - 1](*this, inputs[0],
-                                                                             inputs[1], output);
+        kShortCalls[callValues.atRest][count - 1](*this, inputs[0], inputs[1], output);
     else
         SignalPath::computeLongCall(*this, inputs[0], inputs[1], output, count);
 }
