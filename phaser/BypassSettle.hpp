@@ -23,11 +23,18 @@ struct BypassSettle {
     // Once per run call, before it: true when the call is to be copied. The
     // DSP fades the effect out by itself and is cleared once the fade is
     // inaudible. A NaN meter compares false and keeps the DSP running.
-    bool step(PhaserDsp& dsp) noexcept {
-        if (!isBypassOn(dsp.getBypass())) {
-            settled = false;
+    bool step(PhaserDsp& dsp) noexcept { return !stepEngaged(dsp) && stepBypassed(dsp); }
+
+    // The step in its two cases, for a caller that keeps the common one, the
+    // effect engaged, apart. True when the bypass is off: the call runs.
+    bool stepEngaged(const PhaserDsp& dsp) noexcept {
+        if (isBypassOn(dsp.getBypass()))
             return false;
-        }
+        settled = false;
+        return true;
+    }
+    // With the bypass on: true when the call is to be copied.
+    bool stepBypassed(PhaserDsp& dsp) noexcept {
         if (!settled && static_cast<double>(dsp.getBypassMeter()) < kSettledMeter) {
             settled = true;
             dsp.clear();

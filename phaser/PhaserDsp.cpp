@@ -101,7 +101,7 @@ DspConstants mydsp::getConstants() const {
     return {smoothPole, smoothGain, depthGain, dcPole, dcB0, dcB1, invSampleRate, omega440};
 }
 
-PhaserDsp::PhaserDsp() : fDsp(std::make_unique<mydsp>()) {}
+PhaserDsp::PhaserDsp() : fDsp(std::make_unique<mydsp>()), fBypass(&d_dspOf(fDsp).bypass) {}
 
 PhaserDsp::~PhaserDsp() = default;
 
@@ -121,12 +121,8 @@ void PhaserDsp::setParameter(uint32_t index, float value) {
     d_dspOf(fDsp).setParameter(index, value);
 }
 
-// The fields themselves, without the index table: the plug-ins ask for the
-// bypass before every call, and for the meter while a bypass fades.
-float PhaserDsp::getBypass() const {
-    return d_dspOf(fDsp).bypass;
-}
-
+// The field itself, without the index table: the plug-ins ask for the meter
+// while a bypass fades.
 float PhaserDsp::getBypassMeter() const {
     return d_dspOf(fDsp).bypassMeter;
 }

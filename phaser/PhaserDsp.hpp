@@ -129,7 +129,8 @@ public:
 
     float getParameter(uint32_t index) const;
     void setParameter(uint32_t index, float value);
-    float getBypass() const;
+    // Inline: the plug-ins ask for the bypass before every call.
+    float getBypass() const { return *fBypass; }
     float getBypassMeter() const;
 
     // The signal state, for tests that compare it or look for non-finite or
@@ -139,6 +140,8 @@ public:
 
 private:
     std::unique_ptr<BasicDsp> fDsp;
+    // The bypass parameter's field in fDsp's record, which lives as long.
+    const float* fBypass;
 };
 
 } // namespace OrvelPhaserDsp

@@ -71,7 +71,18 @@ void PhaserPlugin::activate() {
 }
 
 void PhaserPlugin::run(const float** inputs, float** outputs, uint32_t frames) {
-    if (fBypass.step(fDsp)) {
+    if (fBypass.stepEngaged(fDsp)) {
+        processFlushingToZero(inputs[0], inputs[1], outputs[0], frames);
+        return;
+    }
+    runBypassed(inputs, outputs, frames);
+}
+
+// Out of line: the common call, with the effect engaged, then reaches the DSP
+// without saving registers for a call of its own.
+[[gnu::noinline]] void PhaserPlugin::runBypassed(const float** inputs, float** outputs,
+                                                 uint32_t frames) {
+    if (fBypass.stepBypassed(fDsp)) {
         // Hosts may process in place: the output may be the input buffer.
         std::memmove(outputs[0], inputs[0], sizeof(float) * frames);
         return;

@@ -46,6 +46,8 @@ public:
     OrvelPhaserDsp::DspState getDspState() const;
 
 private:
+    // A call with the bypass on: copied once the fade has settled.
+    void runBypassed(const float** inputs, float** outputs, uint32_t frames);
     // One block of the DSP with flush-to-zero set around it.
     void processFlushingToZero(const float* input, const float* lfo, float* output,
                                uint32_t frames);

@@ -23,7 +23,9 @@ struct CallValues {
     float engage;
     // The smoothers and the engage amount were found at rest on these
     // targets: an update leaves them as they are, so they stay at rest until
-    // the targets or the states change.
+    // the targets or the states change. Set by a call whose last chunk was a
+    // steady one, which made the held pole and the segment form for these
+    // states: the calls that find it set read them without a test.
     bool atRest;
 
     // The values that follow the parameter at index, used as value.

@@ -127,7 +127,12 @@ struct FeedbackLoop {
     // The same for sweep limits at rest, in the segment form (see
     // fast/SweepPowers.hpp): c[i] for the frame's LFO phase lfo[i].
     void restingCoefficients(float low, float high, const float* lfo, float* c, int frames) const {
-        const SweepPower* powers = processor->sweepPowers.forLimits(low, high, omega440);
+        segmentCoefficients(processor->sweepPowers.forLimits(low, high, omega440), lfo, c, frames);
+    }
+
+    // The same from the segment form's table for these limits.
+    static void segmentCoefficients(const SweepPower* powers, const float* lfo, float* c,
+                                    int frames) {
         d_sweepIndices(lfo, c, frames);
         d_segmentCoefficients(powers, c, frames);
     }
@@ -286,6 +291,9 @@ private:
     template <bool kRestHeld>
     void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
+    // kMade: the held pole and the segment form were made for the smoothers'
+    // values by an earlier call (see CallValues::atRest).
+    template <bool kMade>
     void computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
 
     // The smoothed signals of this chunk and of the next; the next chunk's
@@ -337,7 +345,7 @@ inline void SignalPath::computeChunk(const SweepSegments& table, const float* in
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
     fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
     if (fKnownAtRest)
-        computeSteadyChunk(input, lfo, output, frames);
+        computeSteadyChunk<false>(input, lfo, output, frames);
     else
         computeMovingChunk(table, input, lfo, output, frames, next);
 }
@@ -416,12 +424,19 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
 }
 
 // What depends on the smoothers alone is worked out once for the chunk.
+// Made already, the held values are read without a test or a call for their
+// making, so that a short call keeps its values in registers.
+template <bool kMade>
 inline void SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
                                            int frames) {
     const Smoothers& s = smoothers;
+    const mydsp& d = *loop.processor;
     Signal c, o;
-    const Held a{loop.poleHeldAt(s.cut)};
-    loop.restingCoefficients(s.low, s.high, lfo, c.frames(), frames);
+    const Held a{kMade ? d.heldPole : loop.poleHeldAt(s.cut)};
+    if (kMade)
+        FeedbackLoop::segmentCoefficients(d.sweepPowers.segments.data(), lfo, c.frames(), frames);
+    else
+        loop.restingCoefficients(s.low, s.high, lfo, c.frames(), frames);
     loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
     d_mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
 }

@@ -41,8 +41,10 @@ ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInp
 // the compiler drops each step's loop bookkeeping and keeps the few values in
 // registers, which is most of a short call's cost. The same steps in the same
 // order give the same values as a chunk of any call. Made for smoothers known
-// at rest too, which then need neither their targets nor the rest test. Out of
-// line, so that their inlining stays out of the general path's code.
+// at rest too, which then need neither their targets nor the rest test, and
+// find their held pole and segment form made (see CallValues::atRest), so
+// that they call nothing. Out of line, so that their inlining stays out of
+// the general path's code.
 template <int kFrames, bool kAtRest>
 __attribute__((flatten, noinline)) void
 SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, float* output) {
@@ -50,7 +52,7 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
     SignalPath path;
     path.load(d);
     if (kAtRest)
-        path.computeSteadyChunk(input, lfo, output, kFrames);
+        path.computeSteadyChunk<true>(input, lfo, output, kFrames);
     else
         path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
     // One chunk: if it was a steady one, the smoothers did not move.
