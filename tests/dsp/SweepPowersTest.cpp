@@ -4,6 +4,7 @@
 // one-frame form.
 #include "fast/SweepPowers.hpp"
 #include "dsp/AllpassLoop.hpp"
+#include "dsp/SameBits.hpp"
 #include "dsp/SweepTable.hpp"
 #include "fast/VectorMath.hpp"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,10 +80,6 @@ TEST(SweepPowers, MadeAgainForOtherLimitsOrRates) {
     EXPECT_EQ(d_segmentCoefficientAt(powers.forLimits(39.48682f, 96.86314f, omega), 10.5f), first);
 }
 
-bool sameBits(float a, float b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // The lanes compute what the one-frame form does, for every count of frames
 // a chunk can have (lanes and remainder), the wrapped phases included.
 TEST(SweepPowers, RunsOfFramesGiveTheOneFrameValues) {
@@ -98,7 +94,7 @@ TEST(SweepPowers, RunsOfFramesGiveTheOneFrameValues) {
         d_segmentCoefficients(table, c, frames);
         for (int i = 0; i < frames; ++i) {
             const float expected = d_segmentCoefficientAt(table, d_sweepIndex(lfo[i]));
-            EXPECT_TRUE(sameBits(c[i], expected)) << frames << " frames, frame " << i;
+            EXPECT_TRUE(d_sameBits(c[i], expected)) << frames << " frames, frame " << i;
         }
     }
 }
