@@ -55,7 +55,8 @@ inline void wrapRampFramesFrom(const Ramp& ramp, double offset, const double* di
                                uint32_t first, uint32_t frames) noexcept {
     for (uint32_t n = first; n < frames; ++n) {
         const double value = ramp.valueAt(n);
-        out[n] = OrvelLfoPhase::wrapPhase(offset + (divisor != nullptr ? value / *divisor : value));
+        out[n] =
+            divisor != nullptr ? syncedPhase(value, *divisor, offset) : freePhase(value, offset);
     }
 }
 
@@ -74,10 +75,12 @@ inline void wrapRampFrames(const Ramp& ramp, double offset, const double* diviso
         const __m128d anchor = _mm_set1_pd(ramp.anchor);
         const __m128d perFrame = _mm_set1_pd(ramp.perFrame);
         const __m128d shift = _mm_set1_pd(offset);
+        const bool divides = divisor != nullptr;
+        const __m128d by = _mm_set1_pd(divides ? *divisor : 1.0);
         for (; n + 2 <= frames; n += 2, index = _mm_add_pd(index, step)) {
             __m128d value = _mm_add_pd(anchor, _mm_mul_pd(perFrame, index));
-            if (divisor != nullptr)
-                value = _mm_div_pd(value, _mm_set1_pd(*divisor));
+            if (divides)
+                value = _mm_div_pd(value, by);
             _mm_storel_pi(reinterpret_cast<__m64*>(out + n),
                           RampLanes::wrapPhase(_mm_add_pd(shift, value)));
         }
@@ -101,10 +104,12 @@ __attribute__((target("avx2"))) inline void wrapRampFramesAvx2(const Ramp& ramp,
         const __m256d perFrame = _mm256_set1_pd(ramp.perFrame);
         const __m256d shift = _mm256_set1_pd(offset);
         const __m128 one = _mm_set1_ps(1.0f);
+        const bool divides = divisor != nullptr;
+        const __m256d by = _mm256_set1_pd(divides ? *divisor : 1.0);
         for (; n + 4 <= frames; n += 4, index = _mm256_add_pd(index, step)) {
             __m256d value = _mm256_add_pd(anchor, _mm256_mul_pd(perFrame, index));
-            if (divisor != nullptr)
-                value = _mm256_div_pd(value, _mm256_set1_pd(*divisor));
+            if (divides)
+                value = _mm256_div_pd(value, by);
             const __m256d x = _mm256_add_pd(shift, value);
             const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
             const __m128 phase = _mm256_cvtpd_ps(_mm256_sub_pd(x, whole));
