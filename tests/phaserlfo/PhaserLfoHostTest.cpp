@@ -41,26 +41,23 @@ const Edition kEditions[] = {{"Mono", phaserLfoPlugin, false},
 
 // A control port as hosts read it from the description, and the value that
 // any value below its range acts as: its minimum, but for the colour, which
-// as in the phaser is on unless strictly between -1 and 1.
+// as in the phaser is on unless strictly between -1 and 1. The sync and the
+// beats act only while the host reports a tempo.
 struct ControlSpec {
     const char* symbol;
     float minimum;
     float maximum;
     float defaultValue;
     float belowActsAs;
+    bool needsTransport = false;
 };
 
 constexpr ControlSpec kControls[] = {
-    {"lv2_enabled", 0, 1, 1, 0},
-    {"color", 0, 1, 1, 1},
-    {"feedback_depth", 0, 99, 75, 0},
-    {"feedback_hpf_cutoff", 10, 5000, 500, 10},
-    {"mix", 0, 100, 50, 0},
-    {"rate", 0.01f, 20, 0.5f, 0.01f},
-    {"sync", 0, 1, 1, 0},
-    {"beats", 0.25f, 64, 4, 0.25f},
-    {"offset", 0, 360, 0, 0},
-    {"stereo_phase", 0, 360, 90, 0},
+    {"lv2_enabled", 0, 1, 1, 0},      {"color", 0, 1, 1, 1},
+    {"feedback_depth", 0, 99, 75, 0}, {"feedback_hpf_cutoff", 10, 5000, 500, 10},
+    {"mix", 0, 100, 50, 0},           {"rate", 0.01f, 20, 0.5f, 0.01f},
+    {"sync", 0, 1, 1, 0, true},       {"beats", 0.25f, 64, 4, 0.25f, true},
+    {"offset", 0, 360, 0, 0},         {"stereo_phase", 0, 360, 90, 0},
 };
 
 std::vector<const ControlSpec*> controlsOf(const Edition& edition) {
@@ -136,11 +133,20 @@ struct Rendered {
     bool controlRegisterKept = true;
 };
 
+bool needsTransport(const char* symbol) {
+    for (const ControlSpec& control : kControls)
+        if (std::string(control.symbol) == symbol)
+            return control.needsTransport;
+    return false;
+}
+
 Rendered runWith(const Edition& edition, const char* symbol, float value,
                  FpControl control = kDefaultControl) {
     PluginRig rig(*edition.plugin(), kRate, kBlock);
     rig.setControl(symbol, value);
     rig.activate();
+    if (needsTransport(symbol))
+        rig.sendPosition(0, position(1.0, 93.7, 0.0));
     Noise noise(7);
     const uint32_t channels = edition.stereo ? 2 : 1;
     const char* const inputs[] = {"lv2_audio_in_1", "lv2_audio_in_2"};
@@ -173,6 +179,10 @@ TEST_P(PhaserLfoHost, ControlsBeyondTheirRangesActAsTheirEnds) {
         SCOPED_TRACE(control->symbol);
         const Rendered atMinimum = runWith(GetParam(), control->symbol, control->belowActsAs);
         const Rendered atMaximum = runWith(GetParam(), control->symbol, control->maximum);
+        // With a tempo reported, the ends of the sync and of the beats differ.
+        if (control->needsTransport) {
+            EXPECT_NE(atMinimum.channels[0], atMaximum.channels[0]);
+        }
         for (const float below : {-kInf, control->minimum - 1e6f})
             for (uint32_t c = 0; c < channels(); ++c)
                 EXPECT_EQ(runWith(GetParam(), control->symbol, below).channels[c],
