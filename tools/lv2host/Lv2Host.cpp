@@ -214,7 +214,9 @@ PluginDescription World::describe(const LilvPlugin* plugin) const {
     PluginDescription description;
     const Node name(lilv_plugin_get_name(plugin));
     description.name = name ? lilv_node_as_string(name.get()) : "";
-    description.libraryUri = lilv_node_as_uri(lilv_plugin_get_library_uri(plugin));
+    // None for a description without lv2:binary, which complete reports.
+    const LilvNode* library = lilv_plugin_get_library_uri(plugin);
+    description.libraryUri = library ? lilv_node_as_uri(library) : "";
     description.classUri =
         lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin)));
     description.requiredFeatures = requiredFeatures(plugin);
@@ -235,12 +237,13 @@ std::vector<PresetInfo> World::presets(const LilvPlugin* plugin) const {
         info.uri = lilv_node_as_uri(preset);
         const Node label(lilv_world_get(fWorld, preset, fNodes->label.get(), nullptr));
         info.label = label ? lilv_node_as_string(label.get()) : "";
+        // A preset whose state lilv cannot read is not one a host could load.
         LilvState* state = lilv_state_new_from_world(fWorld, urids.mapFeature(), preset);
-        if (state != nullptr) {
-            PresetValues values{&info, urids.map(LV2_ATOM__Float), urids.map(LV2_ATOM__Int)};
-            lilv_state_emit_port_values(state, addPresetValue, &values);
-            lilv_state_free(state);
-        }
+        if (state == nullptr)
+            continue;
+        PresetValues values{&info, urids.map(LV2_ATOM__Float), urids.map(LV2_ATOM__Int)};
+        lilv_state_emit_port_values(state, addPresetValue, &values);
+        lilv_state_free(state);
         result.push_back(std::move(info));
     }
     lilv_nodes_free(related);

@@ -94,7 +94,8 @@ public:
     // The features the plug-in's description requires of a host.
     std::vector<std::string> requiredFeatures(const LilvPlugin* plugin) const;
     PluginDescription describe(const LilvPlugin* plugin) const;
-    // The plug-in's presets, as hosts list them, in lilv's order.
+    // The plug-in's presets that lilv can read, as hosts list them, in
+    // lilv's order.
     std::vector<PresetInfo> presets(const LilvPlugin* plugin) const;
 
 private:
