@@ -13,6 +13,7 @@
 #include "FloatingPointControl.hpp"
 #include "Lv2Host.hpp"
 #include "Noise.hpp"
+#include "PhaserLfoSettings.hpp"
 #include "PhaserSettings.hpp"
 
 #include <benchmark/benchmark.h>
@@ -128,8 +129,8 @@ struct Candidate {
     Role role;
 };
 
-constexpr char kMonoUri[] = ORVEL_PHASER_LFO_URI;
-constexpr char kStereoUri[] = ORVEL_PHASER_LFO_STEREO_URI;
+constexpr const char* kMonoUri = PhaserLfoSettings::kMonoUri;
+constexpr const char* kStereoUri = PhaserLfoSettings::kStereoUri;
 constexpr char kCalfUri[] = "http://calf.sourceforge.net/plugins/Phaser";
 
 // Ours first, then the phasers Debian packages as LV2 plug-ins, by URI.
@@ -251,19 +252,6 @@ private:
     uint32_t fBlock = 0;
 };
 
-// Whether the description makes the port an input; lilv's host tells audio
-// and control ports apart, but not the direction of the others (atom ports).
-bool isInputPort(const LilvPlugin* plugin, uint32_t index) {
-    const LilvNodes* classes =
-        lilv_port_get_classes(plugin, lilv_plugin_get_port_by_index(plugin, index));
-    LILV_FOREACH(nodes, i, classes) {
-        if (std::strcmp(lilv_node_as_uri(lilv_nodes_get(classes, i)), LV2_CORE__InputPort) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // One instance with every port connected as a host would: controls at their
 // defaults, audio inputs to the signal (the Ext's second input to the LFO
 // ramp), event ports to buffers made ready as hosts do, anything else to a
@@ -301,7 +289,7 @@ public:
                 fPorts.push_back({port.index, buffer.data(), false});
                 fEvents.push_back({buffer.data(),
                                    static_cast<uint32_t>(sizeof(float) * buffer.size()),
-                                   isInputPort(subject.plugin, port.index)});
+                                   port.input});
                 break;
             }
         }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSL-1.0
 #include "Plugins.hpp"
 
+#include "PhaserLfoSettings.hpp"
 #include "PhaserSettings.hpp"
 #include "RenderError.hpp"
 
@@ -51,7 +52,7 @@ std::vector<Edition> editions(PluginChoice plugin) {
     if (plugin == PluginChoice::kPhaserExt) {
         return {{PhaserSettings::kUri, 1, true}};
     }
-    return {{ORVEL_PHASER_URI, 1, false}, {ORVEL_PHASER_STEREO_URI, 2, false}};
+    return {{PhaserLfoSettings::kMonoUri, 1, false}, {PhaserLfoSettings::kStereoUri, 2, false}};
 }
 
 Edition editionFor(PluginChoice plugin, uint32_t channels, const std::string& sourceName) {
