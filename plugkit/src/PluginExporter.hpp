@@ -41,7 +41,8 @@ public:
     const String& getParameterDescription(uint32_t index) const noexcept;
     const ParameterRanges& getParameterRanges(uint32_t index) const noexcept;
     const ParameterEnumeration& getParameterEnumeration(uint32_t index) const noexcept;
-    // Inline, as run: the binding's run cycle calls them.
+    // Checked: an index beyond the count, or no plug-in, is reported, reads
+    // as 0 and sets nothing.
     float getParameterValue(uint32_t index) const noexcept;
     void setParameterValue(uint32_t index, float value) noexcept;
     // The same without the checks, for a binding's run cycle over the records

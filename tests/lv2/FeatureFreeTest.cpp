@@ -21,7 +21,6 @@ struct Edition {
     const char* name;
     Module module;
     uint32_t channels;
-    uint32_t controls;
 };
 
 void PrintTo(const Edition& edition, std::ostream* stream) {
@@ -29,8 +28,8 @@ void PrintTo(const Edition& edition, std::ostream* stream) {
 }
 
 constexpr Edition kEditions[] = {
-    {"Mono", Module::PhaserLfo, 1, 9},
-    {"Stereo", Module::PhaserLfoStereo, 2, 10},
+    {"Mono", Module::PhaserLfo, 1},
+    {"Stereo", Module::PhaserLfoStereo, 2},
 };
 
 // What the host gives: a null array, an empty one, the map alone, or the
