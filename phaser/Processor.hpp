@@ -120,12 +120,16 @@ inline void mydsp::refreshCallValues() {
 }
 
 // A value minus itself is 0 when it is finite and NaN when it is not: one sum
-// of those tells for every field at once, without a test per field.
+// of those tells for every field at once, without a test per field. Summed
+// in pairs, the sum is a short chain of dependent steps at the end of a call.
 inline bool mydsp::stateIsFinite() const {
-    float probe = 0.0f;
-#pragma GCC unroll 8
-    for (const Field field : kSignalFields)
-        probe += this->*field - this->*field;
+    static_assert(std::size(kSignalFields) == 7, "the sum takes every signal field");
+    const auto zeroIfFinite = [this](size_t i) {
+        return this->*kSignalFields[i] - this->*kSignalFields[i];
+    };
+    const float probe =
+        ((zeroIfFinite(0) + zeroIfFinite(1)) + (zeroIfFinite(2) + zeroIfFinite(3))) +
+        ((zeroIfFinite(4) + zeroIfFinite(5)) + zeroIfFinite(6));
     return probe == probe;
 }
 
