@@ -242,14 +242,18 @@ struct SignalPath {
     }
 
     // Stores the path into the processor after a call; smoothersMoved false
-    // when they are known to be as loaded. One non-finite sample would
-    // otherwise silence the effect for good: the state starts again from
-    // silence.
+    // when they are known to be as loaded.
     void store(mydsp& d, bool smoothersMoved = true) const {
         if (smoothersMoved)
             d_storeSmoothers(smoothers, d);
         d_storeEngage(engage, d);
         d.callValues.atRest = fKnownAtRest;
+        restartIfNotFinite(d);
+    }
+
+    // The end of every call. One non-finite sample would otherwise silence
+    // the effect for good: the state starts again from silence.
+    static void restartIfNotFinite(mydsp& d) {
         if (!d.stateIsFinite())
             d.clear();
     }

@@ -51,12 +51,17 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
     static_assert(kFrames >= 1 && kFrames <= kShortCall, "a short call is one chunk");
     SignalPath path;
     path.load(d);
-    if (kAtRest)
+    if (kAtRest) {
+        // Nothing but the signal state moves: the smoothers, the engage
+        // amount and its meter, and the rest mark stay as the processor has
+        // them.
         path.computeSteadyChunk<true>(input, lfo, output, kFrames);
-    else
-        path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
+        restartIfNotFinite(d);
+        return;
+    }
+    path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
     // One chunk: if it was a steady one, the smoothers did not move.
-    path.store(d, !kAtRest && !path.fKnownAtRest);
+    path.store(d, !path.fKnownAtRest);
 }
 
 namespace {
