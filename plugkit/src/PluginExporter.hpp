@@ -66,6 +66,9 @@ public:
     // Audio thread, real-time; inline, so that a host's block reaches the
     // plug-in without a call of its own.
     void run(const float** inputs, float** outputs, uint32_t frames) noexcept;
+    // The same without the check for the plug-in, for a binding's run cycle
+    // that found it there (hasPlugin).
+    void runKnown(const float** inputs, float** outputs, uint32_t frames) noexcept;
 
     void setBufferSize(uint32_t bufferSize) noexcept;
     void setSampleRate(double sampleRate) noexcept;
@@ -122,6 +125,11 @@ inline void PluginExporter::run(const float** inputs, float** outputs, uint32_t 
         reportMissingPluginForRun();
         return;
     }
+    runKnown(inputs, outputs, frames);
+}
+
+inline void PluginExporter::runKnown(const float** inputs, float** outputs,
+                                     uint32_t frames) noexcept {
     if (__builtin_expect(!fIsActive, 0))
         activateForRun();
     fPlugin->run(inputs, outputs, frames);

@@ -298,15 +298,12 @@ public:
     void deactivate() noexcept { fExporter.deactivate(); }
 
     void run(uint32_t sampleCount) noexcept {
-        reportMissingPlugin();
+        if (__builtin_expect(!fHasPlugin, 0)) {
+            runWithoutPlugin(sampleCount);
+            return;
+        }
         forwardInputParameters();
-        if (fInfo.wantsTimePosition && fInfo.wholeBlocks)
-            processWholeBlock(sampleCount);
-        else if (fInfo.wantsTimePosition)
-            processAtPositionReports(sampleCount);
-        else if (sampleCount != 0)
-            fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
-        reportMissingPlugin();
+        processBlock(sampleCount, true);
         publishOutputParameters();
     }
 
@@ -387,12 +384,27 @@ private:
         return static_cast<uint32_t>(fOutputsEnd - fControls.get());
     }
 
-    // Without a plug-in the exporter is asked for the count wherever the run
-    // cycle needs it, so that it reports the missing plug-in every time; the
-    // lists are empty then.
-    void reportMissingPlugin() const noexcept {
-        if (__builtin_expect(!fHasPlugin, 0))
-            static_cast<void>(fExporter.getParameterCount());
+    // Without a plug-in the lists are empty, and the exporter is asked for the
+    // count where the run cycle walks them, before the block and after it,
+    // so that it reports the missing plug-in every time, as it does for the
+    // block.
+    [[gnu::cold, gnu::noinline]] void runWithoutPlugin(uint32_t sampleCount) noexcept {
+        static_cast<void>(fExporter.getParameterCount());
+        processBlock(sampleCount, false);
+        static_cast<void>(fExporter.getParameterCount());
+    }
+
+    // The block through the exporter; knownPlugin: the binding found the
+    // plug-in there, so that a plain block runs without the check for it.
+    void processBlock(uint32_t sampleCount, bool knownPlugin) noexcept {
+        if (fInfo.wantsTimePosition && fInfo.wholeBlocks)
+            processWholeBlock(sampleCount);
+        else if (fInfo.wantsTimePosition)
+            processAtPositionReports(sampleCount);
+        else if (sampleCount != 0 && knownPlugin)
+            fExporter.runKnown(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
+        else if (sampleCount != 0)
+            fExporter.run(fPortAudioIns.get(), fPortAudioOuts.get(), sampleCount);
     }
 
     void forwardInputParameters() noexcept {
