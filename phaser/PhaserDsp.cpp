@@ -84,6 +84,13 @@ float mydsp::getParameter(uint32_t index) const {
     return index < std::size(kParameterFields) ? this->*kParameterFields[index] : 0.0f;
 }
 
+void mydsp::setParameter(uint32_t index, float value) {
+    if (index < NumActives) {
+        this->*kParameterFields[index] = value;
+        changedParameters |= 1u << index;
+    }
+}
+
 DspState mydsp::getState() const {
     return {dryGainState,    inputDcState, depthState,    feedbackGainState, cutoffState,
             feedbackHpState, lowNoteState, highNoteState, stage1State,       stage2State,
@@ -94,12 +101,7 @@ DspConstants mydsp::getConstants() const {
     return {smoothPole, smoothGain, depthGain, dcPole, dcB0, dcB1, invSampleRate, omega440};
 }
 
-PhaserDsp::PhaserDsp()
-    : fDsp(std::make_unique<mydsp>()), fParameterFields(),
-      fChangedParameters(&d_dspOf(fDsp).changedParameters) {
-    for (uint32_t index = 0; index < NumActives; ++index)
-        fParameterFields[index] = &(d_dspOf(fDsp).*kParameterFields[index]);
-}
+PhaserDsp::PhaserDsp() : fDsp(std::make_unique<mydsp>()), fBypass(&d_dspOf(fDsp).bypass) {}
 
 PhaserDsp::~PhaserDsp() = default;
 
@@ -113,6 +115,10 @@ void PhaserDsp::clear() {
 
 float PhaserDsp::getParameter(uint32_t index) const {
     return d_dspOf(fDsp).getParameter(index);
+}
+
+void PhaserDsp::setParameter(uint32_t index, float value) {
+    d_dspOf(fDsp).setParameter(index, value);
 }
 
 // The field itself, without the index table: the plug-ins ask for the meter

@@ -128,17 +128,9 @@ public:
     void process(const float* input, const float* lfo, float* output, uint32_t frames);
 
     float getParameter(uint32_t index) const;
-    // Inline: hosts set the parameters they move within every call; the
-    // processing works out their values again in its next call. An index
-    // beyond the inputs sets nothing.
-    void setParameter(uint32_t index, float value) {
-        if (index < NumActives) {
-            *fParameterFields[index] = value;
-            *fChangedParameters |= 1u << index;
-        }
-    }
+    void setParameter(uint32_t index, float value);
     // Inline: the plug-ins ask for the bypass before every call.
-    float getBypass() const { return *fParameterFields[kBypass]; }
+    float getBypass() const { return *fBypass; }
     float getBypassMeter() const;
 
     // The signal state, for tests that compare it or look for non-finite or
@@ -148,11 +140,8 @@ public:
 
 private:
     std::unique_ptr<BasicDsp> fDsp;
-    // The input parameters' fields in fDsp's record, which lives as long,
-    // and its mark of the parameters set since its last call, one bit per
-    // index.
-    float* fParameterFields[NumActives];
-    uint32_t* fChangedParameters;
+    // The bypass parameter's field in fDsp's record, which lives as long.
+    const float* fBypass;
 };
 
 } // namespace OrvelPhaserDsp

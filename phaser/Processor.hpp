@@ -29,6 +29,7 @@ struct mydsp final : public BasicDsp {
     // In the fast path's unit (fast/FastPath.cpp), with the call it makes.
     void compute(int count, const float* const* inputs, float* output);
     float getParameter(uint32_t index) const;
+    void setParameter(uint32_t index, float value);
     DspState getState() const;
     DspConstants getConstants() const;
 
