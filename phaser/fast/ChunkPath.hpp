@@ -130,11 +130,17 @@ struct FeedbackLoop {
         segmentCoefficients(processor->sweepPowers.forLimits(low, high, omega440), lfo, c, frames);
     }
 
-    // The same from the segment form's table for these limits.
+    // The same from the segment form's table for these limits. A short call
+    // keeps the general form: there the test for one segment costs more than
+    // it saves.
     static void segmentCoefficients(const SweepPower* powers, const float* lfo, float* c,
                                     int frames) {
         d_sweepIndices(lfo, c, frames);
-        d_segmentCoefficients(powers, c, frames);
+        const int entry = frames > kShortCall ? d_commonEntry(c, frames) : -1;
+        if (entry >= 0)
+            d_oneSegmentCoefficients(powers, entry, c, frames);
+        else
+            d_segmentCoefficients(powers, c, frames);
     }
 
     // a[i] = d_poleAt(cut[i], hpScale).

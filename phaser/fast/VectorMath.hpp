@@ -126,6 +126,26 @@ inline void d_lookUpSweep(const SweepSegments& segments, const float* lfo, float
         s[i] = d_interpolated(segments, s[i]);
 }
 
+// The table entry of every index (see d_segmentCoefficientAt) when all the
+// frames lie in one segment, as a slow LFO's frames mostly do; -1 otherwise.
+inline int d_commonEntry(const float* index, int frames) {
+    const int first = static_cast<int>(index[0]);
+    int differ = 0;
+    for (int i = 0; i < frames; ++i)
+        differ |= static_cast<int>(index[i]) ^ first;
+    return differ == 0 ? first : -1;
+}
+
+// v[i] = d_segmentCoefficientAt(powers, v[i]) in place for indices that all
+// lie in the segment at entry: its record read once, the rest runs as vector
+// operations of the processor's full width.
+inline void d_oneSegmentCoefficients(const SweepPower* powers, int entry, float* v, int frames) {
+    const SweepPower p = powers[entry];
+    const float start = static_cast<float>(entry);
+    for (int i = 0; i < frames; ++i)
+        v[i] = d_segmentCoefficient(p, v[i] - start);
+}
+
 // v[i] = d_segmentCoefficientAt(powers, v[i]) in place: the coefficient of
 // the segment form (fast/SweepPowers.hpp) at each table index.
 inline void d_segmentCoefficients(const SweepPower* powers, float* v, int frames) {

@@ -99,4 +99,32 @@ TEST(SweepPowers, RunsOfFramesGiveTheOneFrameValues) {
     }
 }
 
+// Frames that all lie in one segment are found so, and read it once for the
+// one-frame form's values, at each entry: the first also from just before
+// the table, the last up to its end; frames in two segments are not.
+TEST(SweepPowers, FramesOfOneSegmentGiveTheOneFrameValues) {
+    SweepPowers powers;
+    const SweepPower* table = powers.forLimits(39.48682f, 96.86314f, kOmega440 / 44100.0f);
+    for (int entry = 0; entry < kSweepTableSize; ++entry) {
+        const float from = entry == 0 ? -0.999f : static_cast<float>(entry);
+        float index[32];
+        for (int i = 0; i < 32; ++i)
+            index[i] = from + (static_cast<float>((i * 13) % 32) / 32.0f) * (entry + 0.999f - from);
+        for (int frames = 1; frames <= 32; ++frames) {
+            float c[32];
+            std::copy(index, index + frames, c);
+            ASSERT_EQ(d_commonEntry(c, frames), entry) << frames << " frames";
+            d_oneSegmentCoefficients(table, entry, c, frames);
+            for (int i = 0; i < frames; ++i) {
+                const float expected = d_segmentCoefficientAt(table, index[i]);
+                EXPECT_TRUE(d_sameBits(c[i], expected)) << entry << ", frame " << i;
+            }
+        }
+        if (entry + 1 < kSweepTableSize) {
+            index[31] = static_cast<float>(entry + 1);
+            EXPECT_EQ(d_commonEntry(index, 32), -1) << entry;
+        }
+    }
+}
+
 } // namespace
