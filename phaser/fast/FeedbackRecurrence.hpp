@@ -15,14 +15,22 @@
 //     w2' = c w1' + b2
 //     w3' = c w2' + b3 = c^2 w1' + (c b2 + b3)          = c^2 w1' + p3
 //     w4' = c w3' + b4 = c^3 w1' + (c p3 + b4)          = c^3 w1' + p4
-//     o'  = c w4' + w4 = c^4 w1' + (c^3 b2 + c^2 b3) + (c b4 + w4) = c^4 w1' + q
+//     o'  = c w4' + w4 = c^4 w1' + (c^2 p3 + c b4 + w4) = c^4 w1' + q
 // and, with the loop gain g = fb (1 + a) / 2, the feedback is
 // g (h' - h) = g ((a - 1) h + o) = g (a - 1) h + g o, so
 //     w1' = ((d - c w1) + g (a - 1) h) + g o.
 // From one frame's o to the next only w1' (one product and one sum on o) and
-// c^4 w1' + q remain; the rest waits beside them. The grouping rounds
-// differently from the step, by a few ulp that the loop's resonance
-// amplifies (the tests hold the two together within 3e-5 of the peak).
+// c^4 w1' + q remain. The rest waits beside them, written so that the states
+// a frame leaves reach the next frame's p3 and q in few steps:
+//     p3 = (c w1 - c w3) + (1 - c^2) w2
+//     q  = c^2 p3 + (c w3 + (1 - c^2) w4)
+// with 1 - c^2 as (1 - c)(1 + c), which keeps its precision where c nears -1,
+// and c w1 and c w3 each worked out once for two uses. A frame's steps are
+// written in the order of that chain, w1' and o' first: the processor starts
+// the oldest ready operation first, so the chain does not wait behind the
+// work beside it. The grouping rounds differently from the step, by a few
+// ulp that the loop's resonance amplifies (the tests hold the two together
+// within 3e-5 of the peak).
 #pragma once
 
 #include "dsp/AllpassLoop.hpp"
@@ -40,6 +48,7 @@ struct LoopFactors {
     alignas(16) float c2[kLoopFrames];
     alignas(16) float c3[kLoopFrames];
     alignas(16) float c4[kLoopFrames];
+    alignas(16) float rest[kLoopFrames]; // (1 - c)(1 + c)
     alignas(16) float gain[kLoopFrames];
     alignas(16) float riseGain[kLoopFrames]; // g (a - 1)
 };
@@ -58,6 +67,7 @@ __attribute__((always_inline)) inline void d_prepareFactors(Pole pole, Gain loop
         f.c2[i] = c2;
         f.c3[i] = c2 * c;
         f.c4[i] = c2 * c2;
+        f.rest[i] = (1.0f - c) * (1.0f + c);
         f.gain[i] = g;
         f.riseGain[i] = g * (a - 1.0f);
     }
@@ -79,19 +89,21 @@ void d_feedbackRecurrence(AllpassLoop& state, Pole pole, Gain loopGain, const fl
         d_prepareFactors(pole, loopGain, coefficient, done, run, f);
         for (int i = 0; i < run; ++i) {
             const float c = coefficient[done + i];
-            const float b2 = s.stage1 - c * s.stage2;
-            const float b3 = s.stage2 - c * s.stage3;
-            const float b4 = s.stage3 - c * s.stage4;
-            const float p3 = c * b2 + b3;
-            const float p4 = c * p3 + b4;
-            const float q = (f.c3[i] * b2 + f.c2[i] * b3) + (c * b4 + s.stage4);
-            const float held = (drive(done + i) - c * s.stage1) + f.riseGain[i] * s.highPass;
-            s.stage1 = held + f.gain[i] * s.chainOut;
-            s.highPass = pole[done + i] * s.highPass + s.chainOut;
+            const AllpassLoop last = s;
+            const float cw1 = c * last.stage1;
+            const float held = (drive(done + i) - cw1) + f.riseGain[i] * last.highPass;
+            s.stage1 = held + f.gain[i] * last.chainOut;
+            const float cw3 = c * last.stage3;
+            const float p3 = (cw1 - cw3) + f.rest[i] * last.stage2;
+            const float q = f.c2[i] * p3 + (cw3 + f.rest[i] * last.stage4);
             s.chainOut = f.c4[i] * s.stage1 + q;
             chainOut[done + i] = s.chainOut;
+            s.highPass = pole[done + i] * last.highPass + last.chainOut;
+            const float b2 = last.stage1 - c * last.stage2;
             s.stage2 = c * s.stage1 + b2;
             s.stage3 = f.c2[i] * s.stage1 + p3;
+            const float b4 = last.stage3 - c * last.stage4;
+            const float p4 = c * p3 + b4;
             s.stage4 = f.c3[i] * s.stage1 + p4;
             beside(done + i);
         }
