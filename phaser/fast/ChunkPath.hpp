@@ -206,14 +206,19 @@ void d_mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Amount
         output[i] = d_mixFrame(input[i], w[i], dry[i], wet[i], e[i]);
 }
 
-inline void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
+// The values of frame i; with the sweep limits and the engage amount at
+// rest, those of the others only, as SmootherLanes::storeAt.
+template <bool kRestHeld>
+void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
     signals.cut.frames()[i] = s.cut;
-    signals.low.frames()[i] = s.low;
-    signals.high.frames()[i] = s.high;
     signals.fb.frames()[i] = s.fb;
     signals.dry.frames()[i] = s.dry;
     signals.wet.frames()[i] = s.wet;
-    signals.e.frames()[i] = e.amount;
+    if constexpr (!kRestHeld) {
+        signals.low.frames()[i] = s.low;
+        signals.high.frames()[i] = s.high;
+        signals.e.frames()[i] = e.amount;
+    }
 }
 
 // The next chunk's smoothing beside a chunk's loop, its frame i at the
@@ -254,6 +259,7 @@ struct SignalPath {
             d_storeSmoothers(smoothers, d);
         d_storeEngage(engage, d);
         d.callValues.atRest = fKnownAtRest;
+        d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
         restartIfNotFinite(d);
     }
 
@@ -264,9 +270,14 @@ struct SignalPath {
             d.clear();
     }
 
-    // A call of kFrames frames, at most kShortCall: one chunk. kAtRest: the
-    // smoothers and the engage amount are known to be at rest.
-    template <int kFrames, bool kAtRest>
+    // What a call knows at rest from the calls before (see CallValues):
+    // nothing, the sweep limits and the engage amount, or every smoother and
+    // the engage amount. Every smoother at rest, so are the limits: the sum
+    // of the two marks is the kind.
+    enum class Known { Nothing, Limits, Everything };
+
+    // A call of kFrames frames, at most kShortCall: one chunk.
+    template <int kFrames, Known kKnown>
     static void computeShortCall(mydsp& d, const float* input, const float* lfo, float* output);
 
     // A call of more than kShortCall frames, chunk by chunk.
@@ -274,11 +285,14 @@ struct SignalPath {
                                 int count);
 
     // next: the frames of the call's following chunk, 0 after the last.
+    // kLimitsKnown: the sweep limits and the engage amount are known at rest.
+    template <bool kLimitsKnown = false>
     void computeChunk(const SweepSegments& table, const float* input, const float* lfo,
                       float* output, int frames, int next);
 
 private:
     bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    bool limitsAtRest() const { return smoothers.limitsAtRest() && engage.atRest(); }
     // The first of the frames whose smoothed sweep limits are both at rest
     // (then so are those of every later frame), frames if none is.
     int limitsRestFrom(const float* low, const float* high, int frames) const {
@@ -295,6 +309,7 @@ private:
     }
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
+    template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
     // kRestHeld: the sweep limits and the engage amount are at rest.
@@ -329,9 +344,12 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
         Smoothers s = smoothers;
         Engage e = engage;
         for (int i = 0; i < frames; ++i) {
-            s.step();
-            e.step();
-            d_storeAt(s, e, signals, i);
+            s.stepAllButLimits();
+            if constexpr (!kRestHeld) {
+                s.stepLimits();
+                e.step();
+            }
+            d_storeAt<kRestHeld>(s, e, signals, i);
         }
         smoothers = s;
         engage = e;
@@ -350,6 +368,7 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     lanes.to(smoothers, engage);
 }
 
+template <bool kLimitsKnown>
 inline void SignalPath::computeChunk(const SweepSegments& table, const float* input,
                                      const float* lfo, float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
@@ -357,16 +376,17 @@ inline void SignalPath::computeChunk(const SweepSegments& table, const float* in
     if (fKnownAtRest)
         computeSteadyChunk<false>(input, lfo, output, frames);
     else
-        computeMovingChunk(table, input, lfo, output, frames, next);
+        computeMovingChunk<kLimitsKnown>(table, input, lfo, output, frames, next);
 }
 
+template <bool kLimitsKnown>
 inline void SignalPath::computeMovingChunk(const SweepSegments& table, const float* input,
                                            const float* lfo, float* output, int frames, int next) {
     // Chosen where the chunk's smoothing starts: here, or beside the loop of
     // the chunk before, which kept its choice. What is at rest stays at rest
     // for the rest of the call.
     if (fSmoothedAhead != frames) {
-        fRestHeld = frames > kShortCall && smoothers.limitsAtRest() && engage.atRest();
+        fRestHeld = kLimitsKnown || (frames > kShortCall && limitsAtRest());
         fCutHeld = frames > kShortCall && smoothers.cutAtRest();
     }
     if (fRestHeld)
