@@ -127,7 +127,12 @@ struct FeedbackLoop {
     // The same for sweep limits at rest, in the segment form (see
     // fast/SweepPowers.hpp): c[i] for the frame's LFO phase lfo[i].
     void restingCoefficients(float low, float high, const float* lfo, float* c, int frames) const {
-        segmentCoefficients(processor->sweepPowers.forLimits(low, high, omega440), lfo, c, frames);
+        segmentCoefficients(restingPowers(low, high), lfo, c, frames);
+    }
+
+    // The segment form's table for these limits at rest.
+    const SweepPower* restingPowers(float low, float high) const {
+        return processor->sweepPowers.forLimits(low, high, omega440);
     }
 
     // The same from the segment form's table for these limits. A short call
@@ -221,6 +226,21 @@ void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, in
     }
 }
 
+// Steps the lanes over the frames from first to end, storing the values of
+// each (SmootherLanes::storeAt).
+template <bool kRestHeld>
+void d_stepLanes(SmootherLanes& lanes, SmoothedSignals& signals, int first, int end) {
+    int i = first;
+#if defined(__SSE2__)
+    for (; i + 4 <= end; i += 4)
+        lanes.stepFourAt<kRestHeld>(signals, i);
+#endif
+    for (; i < end; ++i) {
+        lanes.step();
+        lanes.storeAt<kRestHeld>(signals, i);
+    }
+}
+
 // The next chunk's smoothing beside a chunk's loop, its frame i at the
 // loop's frame i: kEveryFrame, it has as many frames as the loop.
 template <bool kRestHeld, bool kEveryFrame>
@@ -309,6 +329,7 @@ private:
     }
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
+    void smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo, float* c, int frames);
     template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
@@ -356,14 +377,22 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
         return;
     }
     SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= frames; i += 4)
-        lanes.stepFourAt<kRestHeld>(signals, i);
-#endif
-    for (; i < frames; ++i) {
-        lanes.step();
-        lanes.storeAt<kRestHeld>(signals, i);
+    d_stepLanes<kRestHeld>(lanes, signals, 0, frames);
+    lanes.to(smoothers, engage);
+}
+
+// The smoothing of a chunk whose sweep limits and engage amount are at rest,
+// with the coefficients of each short call's worth of frames after their
+// steps: they do not wait on the smoothers, so they run while the chain of
+// steps does (each step waits on the one before), which the loop waits on.
+inline void SignalPath::smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo,
+                                                 float* c, int frames) {
+    const SweepPower* powers = loop.restingPowers(smoothers.low, smoothers.high);
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    for (int first = 0; first < frames; first += kShortCall) {
+        const int end = std::min(frames, first + kShortCall);
+        d_stepLanes<true>(lanes, signals, first, end);
+        FeedbackLoop::segmentCoefficients(powers, lfo + first, c + first, end - first);
     }
     lanes.to(smoothers, engage);
 }
@@ -399,15 +428,21 @@ template <bool kRestHeld>
 void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
                                       const float* lfo, float* output, int frames, int next) {
     SmoothedSignals& r = fSmoothed[fCurrent];
-    if (fSmoothedAhead != frames)
-        smooth<kRestHeld>(r, frames);
     Signal a, sweep, c, o;
+    // Smoothed here, a chunk of more frames than a short call with the limits
+    // at rest has its coefficients worked out beside its smoothing.
+    const bool besideSmoothing = kRestHeld && fSmoothedAhead != frames && frames > kShortCall;
+    if (besideSmoothing)
+        smoothBesideCoefficients(r, lfo, c.frames(), frames);
+    else if (fSmoothedAhead != frames)
+        smooth<kRestHeld>(r, frames);
     if (fCutHeld)
         loop.holdPoles(smoothers.cut, a, frames);
     else
         loop.highPassPoles(r.cut, a, frames);
     if constexpr (kRestHeld) {
-        loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
+        if (!besideSmoothing)
+            loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
     } else {
         // Each frame whose limits are at rest in the segment form, the others
         // in the plain one: the form of a frame depends on its own values
