@@ -78,6 +78,7 @@ void mydsp::clear() {
         this->*field = 0.0f;
     inputPeakState = 0.0f;
     callValues.atRest = false;
+    callValues.limitsAtRest = false;
 }
 
 float mydsp::getParameter(uint32_t index) const {

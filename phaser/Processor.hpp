@@ -80,7 +80,7 @@ struct mydsp final : public BasicDsp {
     // or the sample rate changes).
     float guardDecay = 0.0f;
     float inputPeakState = 0.0f;
-    CallValues callValues{{}, 0.0f, false};
+    CallValues callValues{{}, 0.0f, false, false};
     float heldCutoff = kNoCutoff;
     float heldPole = 0.0f;
     uint32_t changedParameters = kEveryParameter;

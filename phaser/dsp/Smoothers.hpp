@@ -33,13 +33,24 @@ struct Smoothers {
     float wet;
 
     void step() {
+        stepAllButLimits();
+        stepLimits();
+    }
+
+    // The smoothers that the colour does not move, and the sweep limits,
+    // which it moves alone: with those at rest, a step of the others is a
+    // step of all.
+    void stepAllButLimits() {
         cut = pole * cut + target.cut;
         depth = pole * depth + target.depth;
-        low = pole * low + target.low;
-        high = pole * high + target.high;
         fb = pole * fb + target.fbScale * depth;
         dry = pole * dry + target.dry;
         wet = pole * wet + target.wet;
+    }
+
+    void stepLimits() {
+        low = pole * low + target.low;
+        high = pole * high + target.high;
     }
 
     // With every smoother at rest, each frame has the same values again. In

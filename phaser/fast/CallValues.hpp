@@ -27,6 +27,11 @@ struct CallValues {
     // steady one, which made the held pole and the segment form for these
     // states: the calls that find it set read them without a test.
     bool atRest;
+    // The same for the sweep limits and the engage amount alone, which only
+    // the colour and the bypass move: set with atRest, or by a call that
+    // found them at rest; the calls that find it set neither step nor test
+    // them.
+    bool limitsAtRest;
 
     // The values that follow the parameter at index, used as value.
     void refreshTargetOf(uint32_t index, const SmoothingConstants& k, const MixGainTable& mixGains,
@@ -34,9 +39,11 @@ struct CallValues {
         switch (index) {
         case kBypass:
             engage = Engage::targetFor(k, value);
+            limitsAtRest = false;
             break;
         case kColor:
             smoothers.setColor(k, value);
+            limitsAtRest = false;
             break;
         case kFeedbackDepth:
             smoothers.depth = k.depthGain * value;

@@ -127,7 +127,12 @@ struct FeedbackLoop {
     // The same for sweep limits at rest, in the segment form (see
     // fast/SweepPowers.hpp): c[i] for the frame's LFO phase lfo[i].
     void restingCoefficients(float low, float high, const float* lfo, float* c, int frames) const {
-        segmentCoefficients(processor->sweepPowers.forLimits(low, high, omega440), lfo, c, frames);
+        segmentCoefficients(restingPowers(low, high), lfo, c, frames);
+    }
+
+    // The segment form's table for these limits at rest.
+    const SweepPower* restingPowers(float low, float high) const {
+        return processor->sweepPowers.forLimits(low, high, omega440);
     }
 
     // The same from the segment form's table for these limits. A short call
@@ -206,14 +211,34 @@ void d_mixOutput(const float* input, const Signal& o, Gain dry, Gain wet, Amount
         output[i] = d_mixFrame(input[i], w[i], dry[i], wet[i], e[i]);
 }
 
-inline void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
+// The values of frame i; with the sweep limits and the engage amount at
+// rest, those of the others only, as SmootherLanes::storeAt.
+template <bool kRestHeld>
+void d_storeAt(const Smoothers& s, const Engage& e, SmoothedSignals& signals, int i) {
     signals.cut.frames()[i] = s.cut;
-    signals.low.frames()[i] = s.low;
-    signals.high.frames()[i] = s.high;
     signals.fb.frames()[i] = s.fb;
     signals.dry.frames()[i] = s.dry;
     signals.wet.frames()[i] = s.wet;
-    signals.e.frames()[i] = e.amount;
+    if constexpr (!kRestHeld) {
+        signals.low.frames()[i] = s.low;
+        signals.high.frames()[i] = s.high;
+        signals.e.frames()[i] = e.amount;
+    }
+}
+
+// Steps the lanes over the frames from first to end, storing the values of
+// each (SmootherLanes::storeAt).
+template <bool kRestHeld>
+void d_stepLanes(SmootherLanes& lanes, SmoothedSignals& signals, int first, int end) {
+    int i = first;
+#if defined(__SSE2__)
+    for (; i + 4 <= end; i += 4)
+        lanes.stepFourAt<kRestHeld>(signals, i);
+#endif
+    for (; i < end; ++i) {
+        lanes.step();
+        lanes.storeAt<kRestHeld>(signals, i);
+    }
 }
 
 // The next chunk's smoothing beside a chunk's loop, its frame i at the
@@ -254,6 +279,7 @@ struct SignalPath {
             d_storeSmoothers(smoothers, d);
         d_storeEngage(engage, d);
         d.callValues.atRest = fKnownAtRest;
+        d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
         restartIfNotFinite(d);
     }
 
@@ -264,9 +290,14 @@ struct SignalPath {
             d.clear();
     }
 
-    // A call of kFrames frames, at most kShortCall: one chunk. kAtRest: the
-    // smoothers and the engage amount are known to be at rest.
-    template <int kFrames, bool kAtRest>
+    // What a call knows at rest from the calls before (see CallValues):
+    // nothing, the sweep limits and the engage amount, or every smoother and
+    // the engage amount. Every smoother at rest, so are the limits: the sum
+    // of the two marks is the kind.
+    enum class Known { Nothing, Limits, Everything };
+
+    // A call of kFrames frames, at most kShortCall: one chunk.
+    template <int kFrames, Known kKnown>
     static void computeShortCall(mydsp& d, const float* input, const float* lfo, float* output);
 
     // A call of more than kShortCall frames, chunk by chunk.
@@ -274,11 +305,14 @@ struct SignalPath {
                                 int count);
 
     // next: the frames of the call's following chunk, 0 after the last.
+    // kLimitsKnown: the sweep limits and the engage amount are known at rest.
+    template <bool kLimitsKnown = false>
     void computeChunk(const SweepSegments& table, const float* input, const float* lfo,
                       float* output, int frames, int next);
 
 private:
     bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    bool limitsAtRest() const { return smoothers.limitsAtRest() && engage.atRest(); }
     // The first of the frames whose smoothed sweep limits are both at rest
     // (then so are those of every later frame), frames if none is.
     int limitsRestFrom(const float* low, const float* high, int frames) const {
@@ -295,6 +329,8 @@ private:
     }
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
+    void smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo, float* c, int frames);
+    template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
     // kRestHeld: the sweep limits and the engage amount are at rest.
@@ -329,27 +365,39 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
         Smoothers s = smoothers;
         Engage e = engage;
         for (int i = 0; i < frames; ++i) {
-            s.step();
-            e.step();
-            d_storeAt(s, e, signals, i);
+            s.stepAllButLimits();
+            if constexpr (!kRestHeld) {
+                s.stepLimits();
+                e.step();
+            }
+            d_storeAt<kRestHeld>(s, e, signals, i);
         }
         smoothers = s;
         engage = e;
         return;
     }
     SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= frames; i += 4)
-        lanes.stepFourAt<kRestHeld>(signals, i);
-#endif
-    for (; i < frames; ++i) {
-        lanes.step();
-        lanes.storeAt<kRestHeld>(signals, i);
+    d_stepLanes<kRestHeld>(lanes, signals, 0, frames);
+    lanes.to(smoothers, engage);
+}
+
+// The smoothing of a chunk whose sweep limits and engage amount are at rest,
+// with the coefficients of each short call's worth of frames after their
+// steps: they do not wait on the smoothers, so they run while the chain of
+// steps does (each step waits on the one before), which the loop waits on.
+inline void SignalPath::smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo,
+                                                 float* c, int frames) {
+    const SweepPower* powers = loop.restingPowers(smoothers.low, smoothers.high);
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    for (int first = 0; first < frames; first += kShortCall) {
+        const int end = std::min(frames, first + kShortCall);
+        d_stepLanes<true>(lanes, signals, first, end);
+        FeedbackLoop::segmentCoefficients(powers, lfo + first, c + first, end - first);
     }
     lanes.to(smoothers, engage);
 }
 
+template <bool kLimitsKnown>
 inline void SignalPath::computeChunk(const SweepSegments& table, const float* input,
                                      const float* lfo, float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
@@ -357,16 +405,17 @@ inline void SignalPath::computeChunk(const SweepSegments& table, const float* in
     if (fKnownAtRest)
         computeSteadyChunk<false>(input, lfo, output, frames);
     else
-        computeMovingChunk(table, input, lfo, output, frames, next);
+        computeMovingChunk<kLimitsKnown>(table, input, lfo, output, frames, next);
 }
 
+template <bool kLimitsKnown>
 inline void SignalPath::computeMovingChunk(const SweepSegments& table, const float* input,
                                            const float* lfo, float* output, int frames, int next) {
     // Chosen where the chunk's smoothing starts: here, or beside the loop of
     // the chunk before, which kept its choice. What is at rest stays at rest
     // for the rest of the call.
     if (fSmoothedAhead != frames) {
-        fRestHeld = frames > kShortCall && smoothers.limitsAtRest() && engage.atRest();
+        fRestHeld = kLimitsKnown || (frames > kShortCall && limitsAtRest());
         fCutHeld = frames > kShortCall && smoothers.cutAtRest();
     }
     if (fRestHeld)
@@ -379,15 +428,21 @@ template <bool kRestHeld>
 void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
                                       const float* lfo, float* output, int frames, int next) {
     SmoothedSignals& r = fSmoothed[fCurrent];
-    if (fSmoothedAhead != frames)
-        smooth<kRestHeld>(r, frames);
     Signal a, sweep, c, o;
+    // Smoothed here, a chunk of more frames than a short call with the limits
+    // at rest has its coefficients worked out beside its smoothing.
+    const bool besideSmoothing = kRestHeld && fSmoothedAhead != frames && frames > kShortCall;
+    if (besideSmoothing)
+        smoothBesideCoefficients(r, lfo, c.frames(), frames);
+    else if (fSmoothedAhead != frames)
+        smooth<kRestHeld>(r, frames);
     if (fCutHeld)
         loop.holdPoles(smoothers.cut, a, frames);
     else
         loop.highPassPoles(r.cut, a, frames);
     if constexpr (kRestHeld) {
-        loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
+        if (!besideSmoothing)
+            loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
     } else {
         // Each frame whose limits are at rest in the segment form, the others
         // in the plain one: the form of a frame depends on its own values

@@ -43,15 +43,16 @@ ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInp
 // order give the same values as a chunk of any call. Made for smoothers known
 // at rest too, which then need neither their targets nor the rest test, and
 // find their held pole and segment form made (see CallValues::atRest), so
-// that they call nothing. Out of line, so that their inlining stays out of
-// the general path's code.
-template <int kFrames, bool kAtRest>
+// that they call nothing; and for sweep limits and an engage amount known at
+// rest, which then are neither stepped nor tested. Out of line, so that their
+// inlining stays out of the general path's code.
+template <int kFrames, SignalPath::Known kKnown>
 __attribute__((flatten, noinline)) void
 SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, float* output) {
     static_assert(kFrames >= 1 && kFrames <= kShortCall, "a short call is one chunk");
     SignalPath path;
     path.load(d);
-    if (kAtRest) {
+    if (kKnown == Known::Everything) {
         // Nothing but the signal state moves: the smoothers, the engage
         // amount and its meter, and the rest mark stay as the processor has
         // them.
@@ -59,7 +60,7 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
         restartIfNotFinite(d);
         return;
     }
-    path.computeChunk(*d.sweep, input, lfo, output, kFrames, 0);
+    path.computeChunk<kKnown == Known::Limits>(*d.sweep, input, lfo, output, kFrames, 0);
     // One chunk: if it was a steady one, the smoothers did not move.
     path.store(d, !path.fKnownAtRest);
 }
@@ -69,16 +70,20 @@ namespace {
 using ShortCall = void (*)(mydsp&, const float*, const float*, float*);
 using ShortCalls = std::array<ShortCall, kShortCall>;
 
-template <bool kAtRest, int... kLess>
+template <SignalPath::Known kKnown, int... kLess>
 constexpr ShortCalls d_shortCallsUpTo(std::integer_sequence<int, kLess...>) {
-    return {&SignalPath::computeShortCall<kLess + 1, kAtRest>...};
+    return {&SignalPath::computeShortCall<kLess + 1, kKnown>...};
 }
 
-// Indexed by whether the smoothers are known at rest, then by the frame
-// count less one.
-constexpr ShortCalls kShortCalls[2] = {
-    d_shortCallsUpTo<false>(std::make_integer_sequence<int, kShortCall>{}),
-    d_shortCallsUpTo<true>(std::make_integer_sequence<int, kShortCall>{})};
+template <SignalPath::Known kKnown>
+constexpr ShortCalls
+    kShortCallsKnowing = d_shortCallsUpTo<kKnown>(std::make_integer_sequence<int, kShortCall>{});
+
+// Indexed by what the call knows at rest (SignalPath::Known), then by the
+// frame count less one.
+constexpr ShortCalls kShortCalls[3] = {kShortCallsKnowing<SignalPath::Known::Nothing>,
+                                       kShortCallsKnowing<SignalPath::Known::Limits>,
+                                       kShortCallsKnowing<SignalPath::Known::Everything>};
 
 } // namespace
 
@@ -110,7 +115,8 @@ inline void mydsp::compute(int count, const float* const* inputs, float* output)
         return;
     refreshCallValues();
     if (count <= kShortCall)
-        kShortCalls[callValues.atRest][count - 1](*this, inputs[0], inputs[1], output);
+        kShortCalls[callValues.atRest + callValues.limitsAtRest][count - 1](*this, inputs[0],
+                                                                            inputs[1], output);
     else
         SignalPath::computeLongCall(*this, inputs[0], inputs[1], output, count);
 }
