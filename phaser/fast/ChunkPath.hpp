@@ -182,9 +182,11 @@ struct FeedbackLoop {
     }
 
     // The loop, then the guard over the chunk: o receives the chain output,
-    // zeroed when the guard found the chunk pumped.
+    // zeroed when the guard found the chunk pumped. True when the signal
+    // state it leaves is finite (mydsp::stateIsFinite), told from the values
+    // it has at hand rather than from the fields they were stored to.
     template <typename Pole, typename Gain, typename Beside>
-    void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
+    bool run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
              Beside beside) {
         mydsp& d = *processor;
         AllpassLoop s = d_loadLoop(d);
@@ -199,6 +201,8 @@ struct FeedbackLoop {
         d_storeLoop(s, d);
         d.inputDcState = blocker.u;
         d.inputPeakState = guard.inputPeak;
+        return d_allFinite(
+            {blocker.u, s.highPass, s.stage1, s.stage2, s.stage3, s.stage4, s.chainOut});
     }
 };
 
@@ -284,9 +288,11 @@ struct SignalPath {
     }
 
     // The end of every call. One non-finite sample would otherwise silence
-    // the effect for good: the state starts again from silence.
-    static void restartIfNotFinite(mydsp& d) {
-        if (!d.stateIsFinite())
+    // the effect for good: the state starts again from silence. With finite,
+    // the caller tells whether the state is, from the values it has at hand.
+    static void restartIfNotFinite(mydsp& d) { restartIfNotFinite(d, d.stateIsFinite()); }
+    static void restartIfNotFinite(mydsp& d, bool finite) {
+        if (!finite)
             d.clear();
     }
 
@@ -338,9 +344,10 @@ private:
     void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
     // kMade: the held pole and the segment form were made for the smoothers'
-    // values by an earlier call (see CallValues::atRest).
+    // values by an earlier call (see CallValues::atRest). True when the
+    // signal state it leaves is finite.
     template <bool kMade>
-    void computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
+    bool computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
 
     // The smoothed signals of this chunk and of the next; the next chunk's
     // are worked out beside this chunk's feedback loop when the smoothers
@@ -492,7 +499,7 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
 // Made already, the held values are read without a test or a call for their
 // making, so that a short call keeps its values in registers.
 template <bool kMade>
-inline void SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
+inline bool SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
                                            int frames) {
     const Smoothers& s = smoothers;
     const mydsp& d = *loop.processor;
@@ -502,8 +509,10 @@ inline void SignalPath::computeSteadyChunk(const float* input, const float* lfo,
         FeedbackLoop::segmentCoefficients(d.sweepPowers.segments.data(), lfo, c.frames(), frames);
     else
         loop.restingCoefficients(s.low, s.high, lfo, c.frames(), frames);
-    loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
+    const bool finite =
+        loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
     d_mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
+    return finite;
 }
 
 } // namespace OrvelPhaserDsp

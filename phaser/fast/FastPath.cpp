@@ -56,8 +56,7 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
         // Nothing but the signal state moves: the smoothers, the engage
         // amount and its meter, and the rest mark stay as the processor has
         // them.
-        path.computeSteadyChunk<true>(input, lfo, output, kFrames);
-        restartIfNotFinite(d);
+        restartIfNotFinite(d, path.computeSteadyChunk<true>(input, lfo, output, kFrames));
         return;
     }
     path.computeChunk<kKnown == Known::Limits>(*d.sweep, input, lfo, output, kFrames, 0);
@@ -108,17 +107,38 @@ SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, floa
     path.store(d);
 }
 
+namespace {
+
+// A call of count frames, at least one, on the call values as they are.
+inline void d_computeOnCallValues(mydsp& d, int count, const float* input, const float* lfo,
+                                  float* output) {
+    if (count <= kShortCall)
+        kShortCalls[d.callValues.atRest + d.callValues.limitsAtRest][count - 1](d, input, lfo,
+                                                                                output);
+    else
+        SignalPath::computeLongCall(d, input, lfo, output, count);
+}
+
+// The same after a parameter was set. Out of line: a call with none set then
+// jumps to its form without keeping its arguments in saved registers across
+// the refresh.
+__attribute__((noinline)) void d_computeRefreshing(mydsp& d, int count, const float* input,
+                                                   const float* lfo, float* output) {
+    d.refreshCallValues();
+    d_computeOnCallValues(d, count, input, lfo, output);
+}
+
+} // namespace
+
 // Inline: process is its one caller, and a call of a few frames pays for a
 // call more.
 inline void mydsp::compute(int count, const float* const* inputs, float* output) {
     if (count <= 0)
         return;
-    refreshCallValues();
-    if (count <= kShortCall)
-        kShortCalls[callValues.atRest + callValues.limitsAtRest][count - 1](*this, inputs[0],
-                                                                            inputs[1], output);
+    if (changedParameters != 0)
+        d_computeRefreshing(*this, count, inputs[0], inputs[1], output);
     else
-        SignalPath::computeLongCall(*this, inputs[0], inputs[1], output, count);
+        d_computeOnCallValues(*this, count, inputs[0], inputs[1], output);
 }
 
 void PhaserDsp::process(const float* input, const float* lfo, float* output, uint32_t frames) {
