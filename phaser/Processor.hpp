@@ -11,7 +11,6 @@
 #include "fast/CallValues.hpp"
 #include "fast/SweepPowers.hpp"
 
-#include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -120,27 +119,18 @@ inline void mydsp::refreshCallValues() {
                        *mixGains, [this](uint32_t index) { return usedValue(index); });
 }
 
-// The values of the signal fields, in their order.
-using SignalValues = std::array<float, std::size(kSignalFields)>;
-
-// Whether every value is finite. A value minus itself is 0 when it is finite
-// and NaN when it is not: one sum of those tells for every value at once,
-// without a test per value. Summed in pairs, the sum is a short chain of
-// dependent steps at the end of a call.
-inline bool d_allFinite(const SignalValues& v) {
+// A value minus itself is 0 when it is finite and NaN when it is not: one sum
+// of those tells for every field at once, without a test per field. Summed
+// in pairs, the sum is a short chain of dependent steps at the end of a call.
+inline bool mydsp::stateIsFinite() const {
     static_assert(std::size(kSignalFields) == 7, "the sum takes every signal field");
-    const auto zeroIfFinite = [&v](size_t i) { return v[i] - v[i]; };
+    const auto zeroIfFinite = [this](size_t i) {
+        return this->*kSignalFields[i] - this->*kSignalFields[i];
+    };
     const float probe =
         ((zeroIfFinite(0) + zeroIfFinite(1)) + (zeroIfFinite(2) + zeroIfFinite(3))) +
         ((zeroIfFinite(4) + zeroIfFinite(5)) + zeroIfFinite(6));
     return probe == probe;
-}
-
-inline bool mydsp::stateIsFinite() const {
-    SignalValues values;
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = this->*kSignalFields[i];
-    return d_allFinite(values);
 }
 
 } // namespace OrvelPhaserDsp

@@ -25,6 +25,7 @@
 #include "dsp/SweepTable.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace OrvelPhaserDsp {
@@ -183,8 +184,10 @@ struct FeedbackLoop {
 
     // The loop, then the guard over the chunk: o receives the chain output,
     // zeroed when the guard found the chunk pumped. True when the signal
-    // state it leaves is finite (mydsp::stateIsFinite), told from the values
-    // it has at hand rather than from the fields they were stored to.
+    // state it leaves is finite (mydsp::stateIsFinite), which after the guard
+    // the DC blocker's state tells alone: the guard passes a loop only with
+    // every value finite, and restarts one that is not unless the blocker's
+    // state is not finite either.
     template <typename Pole, typename Gain, typename Beside>
     bool run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
              Beside beside) {
@@ -201,8 +204,7 @@ struct FeedbackLoop {
         d_storeLoop(s, d);
         d.inputDcState = blocker.u;
         d.inputPeakState = guard.inputPeak;
-        return d_allFinite(
-            {blocker.u, s.highPass, s.stage1, s.stage2, s.stage3, s.stage4, s.chainOut});
+        return std::isfinite(blocker.u);
     }
 };
 

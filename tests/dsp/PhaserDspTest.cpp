@@ -409,6 +409,38 @@ TEST_P(NonFiniteSample, LaterCallsFadeInAsAfterClear) {
     EXPECT_EQ(after, run(cleared, setParameters, rest, {256}, Target::Separate, {}, {}));
 }
 
+// The same for calls of one frame with every parameter held at rest, which
+// run their own short form: the call with the bad sample clears the state,
+// and the calls after it give what an instance cleared there gives.
+TEST_P(NonFiniteSample, ClearsAHeldOneFrameCall) {
+    constexpr int kSettle = 2 * 48000;
+    constexpr int kBad = kSettle + 5;
+    constexpr int kFrames = kSettle + 64;
+    const Stream clean = makeStream(kFrames, 48000.0f, PhaseKind::Ramp);
+    Stream bad = clean;
+    bad.audio[kBad] = GetParam();
+    PhaserDsp hit;
+    PhaserDsp cleared;
+    for (PhaserDsp* dsp : {&hit, &cleared})
+        dsp->init(48000.0f);
+    std::vector<float> hitOut(kFrames);
+    std::vector<float> clearedOut(kFrames);
+    for (int at = 0; at < kSettle; at += 256) {
+        hit.process(&bad.audio[at], &bad.phase[at], &hitOut[at], 256);
+        cleared.process(&clean.audio[at], &clean.phase[at], &clearedOut[at], 256);
+    }
+    for (int at = kSettle; at < kFrames; ++at) {
+        hit.process(&bad.audio[at], &bad.phase[at], &hitOut[at], 1);
+        cleared.process(&clean.audio[at], &clean.phase[at], &clearedOut[at], 1);
+        if (at == kBad) {
+            EXPECT_EQ(hit.getState(), DspState{});
+            cleared.clear();
+        }
+    }
+    EXPECT_EQ(std::vector<float>(hitOut.begin() + kBad + 1, hitOut.end()),
+              std::vector<float>(clearedOut.begin() + kBad + 1, clearedOut.end()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, NonFiniteSample, testing::Values(kNaN, kInf, -kInf));
 
 struct ConstantsCase {
