@@ -110,8 +110,8 @@ SignalPath::computeLongCall(mydsp& d, const float* input, const float* lfo, floa
 namespace {
 
 // A call of count frames, at least one, on the call values as they are.
-inline void d_computeOnCallValues(mydsp& d, int count, const float* input, const float* lfo,
-                                  float* output) {
+inline void d_computeOnCallValues(mydsp& d, const float* input, const float* lfo, float* output,
+                                  int count) {
     if (count <= kShortCall)
         kShortCalls[d.callValues.atRest + d.callValues.limitsAtRest][count - 1](d, input, lfo,
                                                                                 output);
@@ -121,11 +121,12 @@ inline void d_computeOnCallValues(mydsp& d, int count, const float* input, const
 
 // The same after a parameter was set. Out of line: a call with none set then
 // jumps to its form without keeping its arguments in saved registers across
-// the refresh.
-__attribute__((noinline)) void d_computeRefreshing(mydsp& d, int count, const float* input,
-                                                   const float* lfo, float* output) {
+// the refresh. The arguments in the order of process's, which then passes
+// them on as they are.
+__attribute__((noinline)) void d_computeRefreshing(mydsp& d, const float* input, const float* lfo,
+                                                   float* output, int count) {
     d.refreshCallValues();
-    d_computeOnCallValues(d, count, input, lfo, output);
+    d_computeOnCallValues(d, input, lfo, output, count);
 }
 
 } // namespace
@@ -136,9 +137,9 @@ inline void mydsp::compute(int count, const float* const* inputs, float* output)
     if (count <= 0)
         return;
     if (changedParameters != 0)
-        d_computeRefreshing(*this, count, inputs[0], inputs[1], output);
+        d_computeRefreshing(*this, inputs[0], inputs[1], output, count);
     else
-        d_computeOnCallValues(*this, count, inputs[0], inputs[1], output);
+        d_computeOnCallValues(*this, inputs[0], inputs[1], output, count);
 }
 
 void PhaserDsp::process(const float* input, const float* lfo, float* output, uint32_t frames) {
