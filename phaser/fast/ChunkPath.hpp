@@ -148,13 +148,13 @@ struct FeedbackLoop {
             d_segmentCoefficients(powers, c, frames);
     }
 
-    // a[i] = d_poleAt(cut[i], hpScale).
-    void highPassPoles(const Signal& cut, Signal& a, int frames) const {
+    // a[i] = d_poleAt(cut[i], hpScale) for the frames from first to end.
+    void highPassPoles(const Signal& cut, Signal& a, int first, int end) const {
         const float* f = cut.frames();
         float* v = a.frames();
-        for (int i = 0; i < frames; ++i)
+        for (int i = first; i < end; ++i)
             v[i] = d_poleExponent(f[i], hpScale);
-        d_expFrames(v, frames);
+        d_expFrames(v + first, end - first);
     }
 
     void load(mydsp& d) {
@@ -185,14 +185,36 @@ struct FeedbackLoop {
     // zeroed when the guard found the chunk pumped.
     template <typename Pole, typename Gain, typename Beside>
     void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
-             Beside beside) {
-        mydsp& d = *processor;
-        AllpassLoop s = d_loadLoop(d);
-        DcBlocker blocker = d_loadDcBlocker(d);
-        LoopGuard guard{d.guardDecay, d.inputPeakState};
+             Beside beside) const;
+};
+
+// The feedback loop over one chunk: its state loaded from the processor, run
+// over the chunk's frames in one part or several (a frame depends only on
+// the state the frame before leaves, so parts give the values of one run),
+// then the guard over the chunk and the state stored back.
+struct ChunkLoop {
+    mydsp& d;
+    const float* input;
+    AllpassLoop s;
+    DcBlocker blocker;
+
+    ChunkLoop(mydsp& processor, const float* chunkInput)
+        : d(processor), input(chunkInput), s(d_loadLoop(processor)),
+          blocker(d_loadDcBlocker(processor)) {}
+
+    // The frames from first to end: o receives their chain output.
+    template <typename Pole, typename Gain, typename Beside>
+    void part(Pole a, Gain loopGain, const Signal& c, Signal& o, int first, int end,
+              Beside beside) {
         d_feedbackRecurrence(
-            s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
-            beside, o.frames(), frames);
+            s, a, loopGain, c.frames(), [this](int i) { return blocker.step(input[i]); }, beside,
+            o.frames(), first, end);
+    }
+
+    // The guard over the chunk's frames, which zeroes o when it finds the
+    // chunk pumped, and the state back into the processor.
+    void finish(Signal& o, int frames) {
+        LoopGuard guard{d.guardDecay, d.inputPeakState};
         if (guard.pumpedChunk(d_peakOf(input, frames), d_peakOf(o.frames(), frames), s, blocker.u,
                               frames))
             std::fill(o.frames(), o.frames() + frames, 0.0f);
@@ -201,6 +223,14 @@ struct FeedbackLoop {
         d.inputPeakState = guard.inputPeak;
     }
 };
+
+template <typename Pole, typename Gain, typename Beside>
+void FeedbackLoop::run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o,
+                       int frames, Beside beside) const {
+    ChunkLoop chunk(*processor, input);
+    chunk.part(a, loopGain, c, o, 0, frames, beside);
+    chunk.finish(o, frames);
+}
 
 // output[i] = d_mixFrame(input[i], o[i], dry[i], wet[i], e[i]).
 template <typename Gain, typename Amount>
@@ -256,6 +286,38 @@ struct SmoothingAhead {
         }
     }
 };
+
+// Smoothing beside a part of a chunk's loop, two steps at each of its
+// frames: the loop's frame i steps the frames offset + 2 i and the one after,
+// those before end. Two steps wait on each other less long than a frame of
+// the loop on the frame before.
+struct TwoStepsBeside {
+    SmootherLanes& lanes;
+    SmoothedSignals& signals;
+    int offset;
+    int end;
+
+    void operator()(int i) const {
+        const int frame = offset + 2 * i;
+        if (frame < end)
+            stepAt(frame);
+        if (frame + 1 < end)
+            stepAt(frame + 1);
+    }
+
+    void stepAt(int frame) const {
+        lanes.step();
+        lanes.storeAt<true>(signals, frame);
+    }
+};
+
+// A whole chunk smoothed where it runs smooths these frames before its loop:
+// beside the loop's first part over them the rest of the chunk, beside the
+// second part the next chunk.
+constexpr int kFirstLoopPart = 12;
+static_assert(2 * kFirstLoopPart >= kChunk - kFirstLoopPart &&
+                  2 * (kChunk - kFirstLoopPart) >= kChunk,
+              "two steps beside each frame of the loop smooth the rest of the chunk and the next");
 
 // Every block of the signal path for one call: the smoothers and the engage
 // amount loaded from the processor, the loop reading and writing its state
@@ -330,6 +392,8 @@ private:
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
     void smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo, float* c, int frames);
+    void computeSmoothedChunk(const float* input, const float* lfo, float* output, int frames,
+                              int next);
     template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
@@ -381,6 +445,43 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     lanes.to(smoothers, engage);
 }
 
+// A whole chunk smoothed where it runs, its sweep limits and engage amount at
+// rest. Each smoothing step waits on the one before, so the loop waits here
+// only for the frames of its first part: the coefficients, which wait on no
+// smoother, run beside their smoothing, the first part of the loop beside
+// the smoothing of the rest, and the rest of the loop beside the next
+// chunk's.
+inline void SignalPath::computeSmoothedChunk(const float* input, const float* lfo, float* output,
+                                             int frames, int next) {
+    SmoothedSignals& r = fSmoothed[fCurrent];
+    SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
+    Signal a, c, o;
+    constexpr int split = kFirstLoopPart;
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    d_stepLanes<true>(lanes, r, 0, split);
+    FeedbackLoop::segmentCoefficients(loop.restingPowers(smoothers.low, smoothers.high), lfo,
+                                      c.frames(), frames);
+    if (fCutHeld)
+        loop.holdPoles(smoothers.cut, a, frames);
+    else
+        loop.highPassPoles(r.cut, a, 0, split);
+    const LoopGain gain{a.frames(), r.fb.frames()};
+    ChunkLoop chunk(*loop.processor, input);
+    chunk.part(a.frames(), gain, c, o, 0, split, TwoStepsBeside{lanes, r, split, frames});
+    lanes.to(smoothers, engage);
+    if (!fCutHeld)
+        loop.highPassPoles(r.cut, a, split, frames);
+    const int ahead = next > 0 && !atRest() ? next : 0;
+    chunk.part(a.frames(), gain, c, o, split, frames,
+               TwoStepsBeside{lanes, nextSignals, -2 * split, ahead});
+    d_stepLanes<true>(lanes, nextSignals, 2 * (frames - split), ahead);
+    lanes.to(smoothers, engage);
+    chunk.finish(o, frames);
+    d_mixOutput(input, o, r.dry.frames(), r.wet.frames(), Held{engage.amount}, output, frames);
+    fSmoothedAhead = ahead;
+    fCurrent = 1 - fCurrent;
+}
+
 // The smoothing of a chunk whose sweep limits and engage amount are at rest,
 // with the coefficients of each short call's worth of frames after their
 // steps: they do not wait on the smoothers, so they run while the chain of
@@ -427,19 +528,27 @@ inline void SignalPath::computeMovingChunk(const SweepSegments& table, const flo
 template <bool kRestHeld>
 void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
                                       const float* lfo, float* output, int frames, int next) {
+    // Smoothed here with the limits at rest, a whole chunk runs its loop
+    // beside the smoothing; a shorter one of more frames than a short call,
+    // whose frame count is not a constant and for which a loop in two parts
+    // costs more than it saves, has its coefficients worked out beside its
+    // smoothing.
+    const bool smoothedHere = fSmoothedAhead != frames;
+    if (kRestHeld && smoothedHere && frames == kChunk) {
+        computeSmoothedChunk(input, lfo, output, frames, next);
+        return;
+    }
     SmoothedSignals& r = fSmoothed[fCurrent];
     Signal a, sweep, c, o;
-    // Smoothed here, a chunk of more frames than a short call with the limits
-    // at rest has its coefficients worked out beside its smoothing.
-    const bool besideSmoothing = kRestHeld && fSmoothedAhead != frames && frames > kShortCall;
+    const bool besideSmoothing = kRestHeld && smoothedHere && frames > kShortCall;
     if (besideSmoothing)
         smoothBesideCoefficients(r, lfo, c.frames(), frames);
-    else if (fSmoothedAhead != frames)
+    else if (smoothedHere)
         smooth<kRestHeld>(r, frames);
     if (fCutHeld)
         loop.holdPoles(smoothers.cut, a, frames);
     else
-        loop.highPassPoles(r.cut, a, frames);
+        loop.highPassPoles(r.cut, a, 0, frames);
     if constexpr (kRestHeld) {
         if (!besideSmoothing)
             loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);

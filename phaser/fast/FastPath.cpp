@@ -34,7 +34,7 @@ ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInp
                                          float* chainOut, int frames) {
     d_feedbackRecurrence(
         state, inputs.pole, inputs.loopGain, inputs.coefficient,
-        [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, frames);
+        [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, 0, frames);
 }
 
 // The chunk's steps with every callee inlined and the frame count a constant:
