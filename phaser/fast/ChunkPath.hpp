@@ -284,7 +284,8 @@ struct SignalPath {
         if (limitsMoved)
             d_storeEngage(engage, d);
         d.callValues.atRest = fKnownAtRest;
-        d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
+        if (limitsMoved)
+            d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
         restartIfNotFinite(d);
     }
 
@@ -316,7 +317,13 @@ struct SignalPath {
                       float* output, int frames, int next);
 
 private:
-    bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    // kLimitsKnown: the sweep limits and the engage amount are known at rest,
+    // and only the others are tested.
+    template <bool kLimitsKnown = false>
+    bool atRest() const {
+        return kLimitsKnown ? smoothers.allButLimitsAtRest()
+                            : smoothers.atRest() && engage.atRest();
+    }
     bool limitsAtRest() const { return smoothers.limitsAtRest() && engage.atRest(); }
     // The first of the frames whose smoothed sweep limits are both at rest
     // (then so are those of every later frame), frames if none is.
@@ -419,7 +426,7 @@ template <bool kLimitsKnown>
 inline void SignalPath::computeChunk(const SweepSegments& table, const float* input,
                                      const float* lfo, float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
-    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
+    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest<kLimitsKnown>());
     if (fKnownAtRest)
         computeSteadyChunk<kLimitsKnown ? Known::Limits : Known::Nothing>(input, lfo, output,
                                                                           frames);
