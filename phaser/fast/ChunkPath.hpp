@@ -44,11 +44,14 @@ inline Smoothers d_loadSmoothers(const mydsp& d) {
             d.highNoteState, d.feedbackGainState,    d.dryGainState, d.wetGainState};
 }
 
-inline void d_storeSmoothers(const Smoothers& s, mydsp& d) {
+// The sweep limits only when they may have moved.
+inline void d_storeSmoothers(const Smoothers& s, bool limitsMoved, mydsp& d) {
     d.cutoffState = s.cut;
     d.depthState = s.depth;
-    d.lowNoteState = s.low;
-    d.highNoteState = s.high;
+    if (limitsMoved) {
+        d.lowNoteState = s.low;
+        d.highNoteState = s.high;
+    }
     d.feedbackGainState = s.fb;
     d.dryGainState = s.dry;
     d.wetGainState = s.wet;
@@ -335,13 +338,16 @@ struct SignalPath {
     }
 
     // Stores the path into the processor after a call; smoothersMoved false
-    // when they are known to be as loaded.
-    void store(mydsp& d, bool smoothersMoved = true) const {
+    // when they are known to be as loaded, limitsMoved false when the sweep
+    // limits and the engage amount are.
+    void store(mydsp& d, bool smoothersMoved = true, bool limitsMoved = true) const {
         if (smoothersMoved)
-            d_storeSmoothers(smoothers, d);
-        d_storeEngage(engage, d);
+            d_storeSmoothers(smoothers, limitsMoved, d);
+        if (limitsMoved)
+            d_storeEngage(engage, d);
         d.callValues.atRest = fKnownAtRest;
-        d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
+        if (limitsMoved)
+            d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
         restartIfNotFinite(d);
     }
 
@@ -373,7 +379,13 @@ struct SignalPath {
                       float* output, int frames, int next);
 
 private:
-    bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    // kLimitsKnown: the sweep limits and the engage amount are known at rest,
+    // and only the others are tested.
+    template <bool kLimitsKnown = false>
+    bool atRest() const {
+        return kLimitsKnown ? smoothers.allButLimitsAtRest()
+                            : smoothers.atRest() && engage.atRest();
+    }
     bool limitsAtRest() const { return smoothers.limitsAtRest() && engage.atRest(); }
     // The first of the frames whose smoothed sweep limits are both at rest
     // (then so are those of every later frame), frames if none is.
@@ -397,14 +409,27 @@ private:
     template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
-    // kRestHeld: the sweep limits and the engage amount are at rest.
-    template <bool kRestHeld>
+    // kRestHeld: the sweep limits and the engage amount are at rest;
+    // kLimitsKnown: known so from the calls before.
+    template <bool kRestHeld, bool kLimitsKnown = false>
     void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
-    // kMade: the held pole and the segment form were made for the smoothers'
-    // values by an earlier call (see CallValues::atRest).
-    template <bool kMade>
+    // kKnown: what an earlier call made for the smoothers' values (see
+    // CallValues): with every smoother at rest, the held pole and the segment
+    // form; with the sweep limits at rest, the segment form.
+    template <Known kKnown>
     void computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
+    // The coefficients for the sweep limits at rest; kMade: their segment
+    // form was made by an earlier call (see CallValues), and is read without
+    // a test or a call for its making.
+    template <bool kMade>
+    void restingCoefficients(const float* lfo, float* c, int frames) {
+        if (kMade)
+            FeedbackLoop::segmentCoefficients(loop.processor->sweepPowers.segments.data(), lfo, c,
+                                              frames);
+        else
+            loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c, frames);
+    }
 
     // The smoothed signals of this chunk and of the next; the next chunk's
     // are worked out beside this chunk's feedback loop when the smoothers
@@ -502,9 +527,10 @@ template <bool kLimitsKnown>
 inline void SignalPath::computeChunk(const SweepSegments& table, const float* input,
                                      const float* lfo, float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
-    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
+    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest<kLimitsKnown>());
     if (fKnownAtRest)
-        computeSteadyChunk<false>(input, lfo, output, frames);
+        computeSteadyChunk<kLimitsKnown ? Known::Limits : Known::Nothing>(input, lfo, output,
+                                                                          frames);
     else
         computeMovingChunk<kLimitsKnown>(table, input, lfo, output, frames, next);
 }
@@ -520,12 +546,12 @@ inline void SignalPath::computeMovingChunk(const SweepSegments& table, const flo
         fCutHeld = frames > kShortCall && smoothers.cutAtRest();
     }
     if (fRestHeld)
-        computeMovingChunkAs<true>(table, input, lfo, output, frames, next);
+        computeMovingChunkAs<true, kLimitsKnown>(table, input, lfo, output, frames, next);
     else
         computeMovingChunkAs<false>(table, input, lfo, output, frames, next);
 }
 
-template <bool kRestHeld>
+template <bool kRestHeld, bool kLimitsKnown>
 void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
                                       const float* lfo, float* output, int frames, int next) {
     // Smoothed here with the limits at rest, a whole chunk runs its loop
@@ -551,7 +577,7 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
         loop.highPassPoles(r.cut, a, 0, frames);
     if constexpr (kRestHeld) {
         if (!besideSmoothing)
-            loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
+            restingCoefficients<kLimitsKnown>(lfo, c.frames(), frames);
     } else {
         // Each frame whose limits are at rest in the segment form, the others
         // in the plain one: the form of a frame depends on its own values
@@ -600,17 +626,14 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
 // What depends on the smoothers alone is worked out once for the chunk.
 // Made already, the held values are read without a test or a call for their
 // making, so that a short call keeps its values in registers.
-template <bool kMade>
+template <SignalPath::Known kKnown>
 inline void SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
                                            int frames) {
     const Smoothers& s = smoothers;
     const mydsp& d = *loop.processor;
     Signal c, o;
-    const Held a{kMade ? d.heldPole : loop.poleHeldAt(s.cut)};
-    if (kMade)
-        FeedbackLoop::segmentCoefficients(d.sweepPowers.segments.data(), lfo, c.frames(), frames);
-    else
-        loop.restingCoefficients(s.low, s.high, lfo, c.frames(), frames);
+    const Held a{kKnown == Known::Everything ? d.heldPole : loop.poleHeldAt(s.cut)};
+    restingCoefficients<kKnown != Known::Nothing>(lfo, c.frames(), frames);
     loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
     d_mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
 }

@@ -56,13 +56,14 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
         // Nothing but the signal state moves: the smoothers, the engage
         // amount and its meter, and the rest mark stay as the processor has
         // them.
-        path.computeSteadyChunk<true>(input, lfo, output, kFrames);
+        path.computeSteadyChunk<Known::Everything>(input, lfo, output, kFrames);
         restartIfNotFinite(d);
         return;
     }
     path.computeChunk<kKnown == Known::Limits>(*d.sweep, input, lfo, output, kFrames, 0);
-    // One chunk: if it was a steady one, the smoothers did not move.
-    path.store(d, !path.fKnownAtRest);
+    // One chunk: if it was a steady one, the smoothers did not move; known
+    // at rest, the sweep limits and the engage amount did not either.
+    path.store(d, !path.fKnownAtRest, kKnown != Known::Limits);
 }
 
 namespace {
