@@ -85,7 +85,9 @@ float mydsp::getParameter(uint32_t index) const {
     return index < std::size(kParameterFields) ? this->*kParameterFields[index] : 0.0f;
 }
 
-void mydsp::setParameter(uint32_t index, float value) {
+// Inline: PhaserDsp::setParameter, its one caller, then stores the value
+// itself instead of jumping here, three times per call of an automated host.
+inline void mydsp::setParameter(uint32_t index, float value) {
     if (index < NumActives) {
         this->*kParameterFields[index] = value;
         changedParameters |= 1u << index;

@@ -98,13 +98,6 @@ constexpr Field kParameterFields[] = {&mydsp::bypass,        &mydsp::color,
 static_assert(std::size(kParameterFields) == kBypassMeter + 1,
               "one output parameter after the inputs");
 
-// The state fields that the input reaches: a non-finite sample can only
-// enter these. The smoothers and the engage amount follow targets from
-// limited parameters with a pole below 1, so they stay finite.
-constexpr Field kSignalFields[] = {
-    &mydsp::inputDcState, &mydsp::feedbackHpState, &mydsp::stage1State,  &mydsp::stage2State,
-    &mydsp::stage3State,  &mydsp::stage4State,     &mydsp::chainOutState};
-
 // Inline, as the rest of a call's way in: every call runs these.
 
 inline float mydsp::usedValue(uint32_t index) const {
@@ -119,17 +112,15 @@ inline void mydsp::refreshCallValues() {
                        *mixGains, [this](uint32_t index) { return usedValue(index); });
 }
 
-// A value minus itself is 0 when it is finite and NaN when it is not: one sum
-// of those tells for every field at once, without a test per field. Summed
-// in pairs, the sum is a short chain of dependent steps at the end of a call.
+// At the end of a call, the DC blocker's state tells for every field that
+// the input reaches. A non-finite sample leaves that state non-finite, and it
+// stays so (the pole times it is not finite either); the loop guard leaves the
+// loop's fields finite after every chunk unless that state is not (see
+// dsp/LoopGuard.hpp, pumped). The smoothers and the engage amount follow
+// targets from limited parameters with a pole below 1, so they stay finite.
+// A value minus itself is 0 when it is finite and NaN when it is not.
 inline bool mydsp::stateIsFinite() const {
-    static_assert(std::size(kSignalFields) == 7, "the sum takes every signal field");
-    const auto zeroIfFinite = [this](size_t i) {
-        return this->*kSignalFields[i] - this->*kSignalFields[i];
-    };
-    const float probe =
-        ((zeroIfFinite(0) + zeroIfFinite(1)) + (zeroIfFinite(2) + zeroIfFinite(3))) +
-        ((zeroIfFinite(4) + zeroIfFinite(5)) + zeroIfFinite(6));
+    const float probe = inputDcState - inputDcState;
     return probe == probe;
 }
 

@@ -56,11 +56,13 @@ struct Smoothers {
     // With every smoother at rest, each frame has the same values again. In
     // order of the targets that automation moves most, so that a moving
     // smoother is found at the first test.
-    bool atRest() const {
+    bool atRest() const { return allButLimitsAtRest() && limitsAtRest(); }
+
+    // Those that stepAllButLimits steps.
+    bool allButLimitsAtRest() const {
         return d_atRest(pole, cut, target.cut) && d_atRest(pole, depth, target.depth) &&
                d_atRest(pole, fb, target.fbScale * depth) && d_atRest(pole, dry, target.dry) &&
-               d_atRest(pole, wet, target.wet) && d_atRest(pole, low, target.low) &&
-               d_atRest(pole, high, target.high);
+               d_atRest(pole, wet, target.wet);
     }
 
     // The sweep limits alone, which move only when the colour changes.

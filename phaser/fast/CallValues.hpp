@@ -29,8 +29,9 @@ struct CallValues {
     bool atRest;
     // The same for the sweep limits and the engage amount alone, which only
     // the colour and the bypass move: set with atRest, or by a call that
-    // found them at rest; the calls that find it set neither step nor test
-    // them.
+    // found them at rest, which made the segment form for them: the calls
+    // that find it set neither step nor test them, and read that form
+    // without a test.
     bool limitsAtRest;
 
     // The values that follow the parameter at index, used as value.

@@ -25,7 +25,6 @@
 #include "dsp/SweepTable.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 namespace OrvelPhaserDsp {
@@ -45,11 +44,14 @@ inline Smoothers d_loadSmoothers(const mydsp& d) {
             d.highNoteState, d.feedbackGainState,    d.dryGainState, d.wetGainState};
 }
 
-inline void d_storeSmoothers(const Smoothers& s, mydsp& d) {
+// The sweep limits only when they may have moved.
+inline void d_storeSmoothers(const Smoothers& s, bool limitsMoved, mydsp& d) {
     d.cutoffState = s.cut;
     d.depthState = s.depth;
-    d.lowNoteState = s.low;
-    d.highNoteState = s.high;
+    if (limitsMoved) {
+        d.lowNoteState = s.low;
+        d.highNoteState = s.high;
+    }
     d.feedbackGainState = s.fb;
     d.dryGainState = s.dry;
     d.wetGainState = s.wet;
@@ -149,13 +151,13 @@ struct FeedbackLoop {
             d_segmentCoefficients(powers, c, frames);
     }
 
-    // a[i] = d_poleAt(cut[i], hpScale).
-    void highPassPoles(const Signal& cut, Signal& a, int frames) const {
+    // a[i] = d_poleAt(cut[i], hpScale) for the frames from first to end.
+    void highPassPoles(const Signal& cut, Signal& a, int first, int end) const {
         const float* f = cut.frames();
         float* v = a.frames();
-        for (int i = 0; i < frames; ++i)
+        for (int i = first; i < end; ++i)
             v[i] = d_poleExponent(f[i], hpScale);
-        d_expFrames(v, frames);
+        d_expFrames(v + first, end - first);
     }
 
     void load(mydsp& d) {
@@ -183,30 +185,55 @@ struct FeedbackLoop {
     }
 
     // The loop, then the guard over the chunk: o receives the chain output,
-    // zeroed when the guard found the chunk pumped. True when the signal
-    // state it leaves is finite (mydsp::stateIsFinite), which after the guard
-    // the DC blocker's state tells alone: the guard passes a loop only with
-    // every value finite, and restarts one that is not unless the blocker's
-    // state is not finite either.
+    // zeroed when the guard found the chunk pumped.
     template <typename Pole, typename Gain, typename Beside>
-    bool run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
-             Beside beside) {
-        mydsp& d = *processor;
-        AllpassLoop s = d_loadLoop(d);
-        DcBlocker blocker = d_loadDcBlocker(d);
-        LoopGuard guard{d.guardDecay, d.inputPeakState};
+    void run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o, int frames,
+             Beside beside) const;
+};
+
+// The feedback loop over one chunk: its state loaded from the processor, run
+// over the chunk's frames in one part or several (a frame depends only on
+// the state the frame before leaves, so parts give the values of one run),
+// then the guard over the chunk and the state stored back.
+struct ChunkLoop {
+    mydsp& d;
+    const float* input;
+    AllpassLoop s;
+    DcBlocker blocker;
+
+    ChunkLoop(mydsp& processor, const float* chunkInput)
+        : d(processor), input(chunkInput), s(d_loadLoop(processor)),
+          blocker(d_loadDcBlocker(processor)) {}
+
+    // The frames from first to end: o receives their chain output.
+    template <typename Pole, typename Gain, typename Beside>
+    void part(Pole a, Gain loopGain, const Signal& c, Signal& o, int first, int end,
+              Beside beside) {
         d_feedbackRecurrence(
-            s, a, loopGain, c.frames(), [&blocker, input](int i) { return blocker.step(input[i]); },
-            beside, o.frames(), frames);
+            s, a, loopGain, c.frames(), [this](int i) { return blocker.step(input[i]); }, beside,
+            o.frames(), first, end);
+    }
+
+    // The guard over the chunk's frames, which zeroes o when it finds the
+    // chunk pumped, and the state back into the processor.
+    void finish(Signal& o, int frames) {
+        LoopGuard guard{d.guardDecay, d.inputPeakState};
         if (guard.pumpedChunk(d_peakOf(input, frames), d_peakOf(o.frames(), frames), s, blocker.u,
                               frames))
             std::fill(o.frames(), o.frames() + frames, 0.0f);
         d_storeLoop(s, d);
         d.inputDcState = blocker.u;
         d.inputPeakState = guard.inputPeak;
-        return std::isfinite(blocker.u);
     }
 };
+
+template <typename Pole, typename Gain, typename Beside>
+void FeedbackLoop::run(const float* input, Pole a, Gain loopGain, const Signal& c, Signal& o,
+                       int frames, Beside beside) const {
+    ChunkLoop chunk(*processor, input);
+    chunk.part(a, loopGain, c, o, 0, frames, beside);
+    chunk.finish(o, frames);
+}
 
 // output[i] = d_mixFrame(input[i], o[i], dry[i], wet[i], e[i]).
 template <typename Gain, typename Amount>
@@ -263,6 +290,38 @@ struct SmoothingAhead {
     }
 };
 
+// Smoothing beside a part of a chunk's loop, two steps at each of its
+// frames: the loop's frame i steps the frames offset + 2 i and the one after,
+// those before end. Two steps wait on each other less long than a frame of
+// the loop on the frame before.
+struct TwoStepsBeside {
+    SmootherLanes& lanes;
+    SmoothedSignals& signals;
+    int offset;
+    int end;
+
+    void operator()(int i) const {
+        const int frame = offset + 2 * i;
+        if (frame < end)
+            stepAt(frame);
+        if (frame + 1 < end)
+            stepAt(frame + 1);
+    }
+
+    void stepAt(int frame) const {
+        lanes.step();
+        lanes.storeAt<true>(signals, frame);
+    }
+};
+
+// A whole chunk smoothed where it runs smooths these frames before its loop:
+// beside the loop's first part over them the rest of the chunk, beside the
+// second part the next chunk.
+constexpr int kFirstLoopPart = 12;
+static_assert(2 * kFirstLoopPart >= kChunk - kFirstLoopPart &&
+                  2 * (kChunk - kFirstLoopPart) >= kChunk,
+              "two steps beside each frame of the loop smooth the rest of the chunk and the next");
+
 // Every block of the signal path for one call: the smoothers and the engage
 // amount loaded from the processor, the loop reading and writing its state
 // there.
@@ -279,22 +338,23 @@ struct SignalPath {
     }
 
     // Stores the path into the processor after a call; smoothersMoved false
-    // when they are known to be as loaded.
-    void store(mydsp& d, bool smoothersMoved = true) const {
+    // when they are known to be as loaded, limitsMoved false when the sweep
+    // limits and the engage amount are.
+    void store(mydsp& d, bool smoothersMoved = true, bool limitsMoved = true) const {
         if (smoothersMoved)
-            d_storeSmoothers(smoothers, d);
-        d_storeEngage(engage, d);
+            d_storeSmoothers(smoothers, limitsMoved, d);
+        if (limitsMoved)
+            d_storeEngage(engage, d);
         d.callValues.atRest = fKnownAtRest;
-        d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
+        if (limitsMoved)
+            d.callValues.limitsAtRest = fKnownAtRest || fRestHeld || limitsAtRest();
         restartIfNotFinite(d);
     }
 
     // The end of every call. One non-finite sample would otherwise silence
-    // the effect for good: the state starts again from silence. With finite,
-    // the caller tells whether the state is, from the values it has at hand.
-    static void restartIfNotFinite(mydsp& d) { restartIfNotFinite(d, d.stateIsFinite()); }
-    static void restartIfNotFinite(mydsp& d, bool finite) {
-        if (!finite)
+    // the effect for good: the state starts again from silence.
+    static void restartIfNotFinite(mydsp& d) {
+        if (!d.stateIsFinite())
             d.clear();
     }
 
@@ -319,7 +379,13 @@ struct SignalPath {
                       float* output, int frames, int next);
 
 private:
-    bool atRest() const { return smoothers.atRest() && engage.atRest(); }
+    // kLimitsKnown: the sweep limits and the engage amount are known at rest,
+    // and only the others are tested.
+    template <bool kLimitsKnown = false>
+    bool atRest() const {
+        return kLimitsKnown ? smoothers.allButLimitsAtRest()
+                            : smoothers.atRest() && engage.atRest();
+    }
     bool limitsAtRest() const { return smoothers.limitsAtRest() && engage.atRest(); }
     // The first of the frames whose smoothed sweep limits are both at rest
     // (then so are those of every later frame), frames if none is.
@@ -338,18 +404,32 @@ private:
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
     void smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo, float* c, int frames);
+    void computeSmoothedChunk(const float* input, const float* lfo, float* output, int frames,
+                              int next);
     template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
-    // kRestHeld: the sweep limits and the engage amount are at rest.
-    template <bool kRestHeld>
+    // kRestHeld: the sweep limits and the engage amount are at rest;
+    // kLimitsKnown: known so from the calls before.
+    template <bool kRestHeld, bool kLimitsKnown = false>
     void computeMovingChunkAs(const SweepSegments& table, const float* input, const float* lfo,
                               float* output, int frames, int next);
-    // kMade: the held pole and the segment form were made for the smoothers'
-    // values by an earlier call (see CallValues::atRest). True when the
-    // signal state it leaves is finite.
+    // kKnown: what an earlier call made for the smoothers' values (see
+    // CallValues): with every smoother at rest, the held pole and the segment
+    // form; with the sweep limits at rest, the segment form.
+    template <Known kKnown>
+    void computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
+    // The coefficients for the sweep limits at rest; kMade: their segment
+    // form was made by an earlier call (see CallValues), and is read without
+    // a test or a call for its making.
     template <bool kMade>
-    bool computeSteadyChunk(const float* input, const float* lfo, float* output, int frames);
+    void restingCoefficients(const float* lfo, float* c, int frames) {
+        if (kMade)
+            FeedbackLoop::segmentCoefficients(loop.processor->sweepPowers.segments.data(), lfo, c,
+                                              frames);
+        else
+            loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c, frames);
+    }
 
     // The smoothed signals of this chunk and of the next; the next chunk's
     // are worked out beside this chunk's feedback loop when the smoothers
@@ -390,6 +470,43 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     lanes.to(smoothers, engage);
 }
 
+// A whole chunk smoothed where it runs, its sweep limits and engage amount at
+// rest. Each smoothing step waits on the one before, so the loop waits here
+// only for the frames of its first part: the coefficients, which wait on no
+// smoother, run beside their smoothing, the first part of the loop beside
+// the smoothing of the rest, and the rest of the loop beside the next
+// chunk's.
+inline void SignalPath::computeSmoothedChunk(const float* input, const float* lfo, float* output,
+                                             int frames, int next) {
+    SmoothedSignals& r = fSmoothed[fCurrent];
+    SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
+    Signal a, c, o;
+    constexpr int split = kFirstLoopPart;
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    d_stepLanes<true>(lanes, r, 0, split);
+    FeedbackLoop::segmentCoefficients(loop.restingPowers(smoothers.low, smoothers.high), lfo,
+                                      c.frames(), frames);
+    if (fCutHeld)
+        loop.holdPoles(smoothers.cut, a, frames);
+    else
+        loop.highPassPoles(r.cut, a, 0, split);
+    const LoopGain gain{a.frames(), r.fb.frames()};
+    ChunkLoop chunk(*loop.processor, input);
+    chunk.part(a.frames(), gain, c, o, 0, split, TwoStepsBeside{lanes, r, split, frames});
+    lanes.to(smoothers, engage);
+    if (!fCutHeld)
+        loop.highPassPoles(r.cut, a, split, frames);
+    const int ahead = next > 0 && !atRest() ? next : 0;
+    chunk.part(a.frames(), gain, c, o, split, frames,
+               TwoStepsBeside{lanes, nextSignals, -2 * split, ahead});
+    d_stepLanes<true>(lanes, nextSignals, 2 * (frames - split), ahead);
+    lanes.to(smoothers, engage);
+    chunk.finish(o, frames);
+    d_mixOutput(input, o, r.dry.frames(), r.wet.frames(), Held{engage.amount}, output, frames);
+    fSmoothedAhead = ahead;
+    fCurrent = 1 - fCurrent;
+}
+
 // The smoothing of a chunk whose sweep limits and engage amount are at rest,
 // with the coefficients of each short call's worth of frames after their
 // steps: they do not wait on the smoothers, so they run while the chain of
@@ -410,9 +527,10 @@ template <bool kLimitsKnown>
 inline void SignalPath::computeChunk(const SweepSegments& table, const float* input,
                                      const float* lfo, float* output, int frames, int next) {
     // Smoothed ahead, the smoothers were moving at the start of this chunk.
-    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest());
+    fKnownAtRest = fSmoothedAhead == 0 && (fKnownAtRest || atRest<kLimitsKnown>());
     if (fKnownAtRest)
-        computeSteadyChunk<false>(input, lfo, output, frames);
+        computeSteadyChunk<kLimitsKnown ? Known::Limits : Known::Nothing>(input, lfo, output,
+                                                                          frames);
     else
         computeMovingChunk<kLimitsKnown>(table, input, lfo, output, frames, next);
 }
@@ -428,30 +546,38 @@ inline void SignalPath::computeMovingChunk(const SweepSegments& table, const flo
         fCutHeld = frames > kShortCall && smoothers.cutAtRest();
     }
     if (fRestHeld)
-        computeMovingChunkAs<true>(table, input, lfo, output, frames, next);
+        computeMovingChunkAs<true, kLimitsKnown>(table, input, lfo, output, frames, next);
     else
         computeMovingChunkAs<false>(table, input, lfo, output, frames, next);
 }
 
-template <bool kRestHeld>
+template <bool kRestHeld, bool kLimitsKnown>
 void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* input,
                                       const float* lfo, float* output, int frames, int next) {
+    // Smoothed here with the limits at rest, a whole chunk runs its loop
+    // beside the smoothing; a shorter one of more frames than a short call,
+    // whose frame count is not a constant and for which a loop in two parts
+    // costs more than it saves, has its coefficients worked out beside its
+    // smoothing.
+    const bool smoothedHere = fSmoothedAhead != frames;
+    if (kRestHeld && smoothedHere && frames == kChunk) {
+        computeSmoothedChunk(input, lfo, output, frames, next);
+        return;
+    }
     SmoothedSignals& r = fSmoothed[fCurrent];
     Signal a, sweep, c, o;
-    // Smoothed here, a chunk of more frames than a short call with the limits
-    // at rest has its coefficients worked out beside its smoothing.
-    const bool besideSmoothing = kRestHeld && fSmoothedAhead != frames && frames > kShortCall;
+    const bool besideSmoothing = kRestHeld && smoothedHere && frames > kShortCall;
     if (besideSmoothing)
         smoothBesideCoefficients(r, lfo, c.frames(), frames);
-    else if (fSmoothedAhead != frames)
+    else if (smoothedHere)
         smooth<kRestHeld>(r, frames);
     if (fCutHeld)
         loop.holdPoles(smoothers.cut, a, frames);
     else
-        loop.highPassPoles(r.cut, a, frames);
+        loop.highPassPoles(r.cut, a, 0, frames);
     if constexpr (kRestHeld) {
         if (!besideSmoothing)
-            loop.restingCoefficients(smoothers.low, smoothers.high, lfo, c.frames(), frames);
+            restingCoefficients<kLimitsKnown>(lfo, c.frames(), frames);
     } else {
         // Each frame whose limits are at rest in the segment form, the others
         // in the plain one: the form of a frame depends on its own values
@@ -500,21 +626,16 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
 // What depends on the smoothers alone is worked out once for the chunk.
 // Made already, the held values are read without a test or a call for their
 // making, so that a short call keeps its values in registers.
-template <bool kMade>
-inline bool SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
+template <SignalPath::Known kKnown>
+inline void SignalPath::computeSteadyChunk(const float* input, const float* lfo, float* output,
                                            int frames) {
     const Smoothers& s = smoothers;
     const mydsp& d = *loop.processor;
     Signal c, o;
-    const Held a{kMade ? d.heldPole : loop.poleHeldAt(s.cut)};
-    if (kMade)
-        FeedbackLoop::segmentCoefficients(d.sweepPowers.segments.data(), lfo, c.frames(), frames);
-    else
-        loop.restingCoefficients(s.low, s.high, lfo, c.frames(), frames);
-    const bool finite =
-        loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
+    const Held a{kKnown == Known::Everything ? d.heldPole : loop.poleHeldAt(s.cut)};
+    restingCoefficients<kKnown != Known::Nothing>(lfo, c.frames(), frames);
+    loop.run(input, a, Held{d_loopGainOf(a.value, s.fb)}, c, o, frames, [](int) {});
     d_mixOutput(input, o, Held{s.dry}, Held{s.wet}, Held{engage.amount}, output, frames);
-    return finite;
 }
 
 } // namespace OrvelPhaserDsp

@@ -34,7 +34,7 @@ ORVEL_ALSO_FOR_AVX2 void runFeedbackLoop(FeedbackState& state, const FeedbackInp
                                          float* chainOut, int frames) {
     d_feedbackRecurrence(
         state, inputs.pole, inputs.loopGain, inputs.coefficient,
-        [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, frames);
+        [drive = inputs.drive](int i) { return drive[i]; }, [](int) {}, chainOut, 0, frames);
 }
 
 // The chunk's steps with every callee inlined and the frame count a constant:
@@ -56,12 +56,14 @@ SignalPath::computeShortCall(mydsp& d, const float* input, const float* lfo, flo
         // Nothing but the signal state moves: the smoothers, the engage
         // amount and its meter, and the rest mark stay as the processor has
         // them.
-        restartIfNotFinite(d, path.computeSteadyChunk<true>(input, lfo, output, kFrames));
+        path.computeSteadyChunk<Known::Everything>(input, lfo, output, kFrames);
+        restartIfNotFinite(d);
         return;
     }
     path.computeChunk<kKnown == Known::Limits>(*d.sweep, input, lfo, output, kFrames, 0);
-    // One chunk: if it was a steady one, the smoothers did not move.
-    path.store(d, !path.fKnownAtRest);
+    // One chunk: if it was a steady one, the smoothers did not move; known
+    // at rest, the sweep limits and the engage amount did not either.
+    path.store(d, !path.fKnownAtRest, kKnown != Known::Limits);
 }
 
 namespace {

@@ -73,19 +73,20 @@ __attribute__((always_inline)) inline void d_prepareFactors(Pole pole, Gain loop
     }
 }
 
-// The recurrence over values indexed by frame: the pole a, the loop gain g
-// (see dsp/AllpassLoop.hpp, d_loopGainOf) and the coefficient; drive(i),
-// called once per frame in order, gives the input d of section 1 before the
-// feedback is added. beside(i), also called once per frame, is independent
-// work that fills the issue slots the recurrence leaves idle while each
-// frame waits for the one before.
+// The recurrence over the frames from first to end of values indexed by
+// frame: the pole a, the loop gain g (see dsp/AllpassLoop.hpp,
+// d_loopGainOf) and the coefficient; drive(i), called once per frame in
+// order, gives the input d of section 1 before the feedback is added.
+// beside(i), also called once per frame, is independent work that fills the
+// issue slots the recurrence leaves idle while each frame waits for the one
+// before.
 template <typename Pole, typename Gain, typename Drive, typename Beside>
 void d_feedbackRecurrence(AllpassLoop& state, Pole pole, Gain loopGain, const float* coefficient,
-                          Drive drive, Beside beside, float* chainOut, int frames) {
+                          Drive drive, Beside beside, float* chainOut, int first, int end) {
     AllpassLoop s = state;
     LoopFactors f;
-    for (int done = 0; done < frames;) {
-        const int run = std::min(kLoopFrames, frames - done);
+    for (int done = first; done < end;) {
+        const int run = std::min(kLoopFrames, end - done);
         d_prepareFactors(pole, loopGain, coefficient, done, run, f);
         for (int i = 0; i < run; ++i) {
             const float c = coefficient[done + i];
