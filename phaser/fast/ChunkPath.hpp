@@ -404,8 +404,7 @@ private:
     template <bool kRestHeld>
     void smooth(SmoothedSignals& signals, int frames);
     void smoothBesideCoefficients(SmoothedSignals& signals, const float* lfo, float* c, int frames);
-    void computeSmoothedChunk(const float* input, const float* lfo, float* output, int frames,
-                              int next);
+    void computeSmoothedChunk(const float* input, const float* lfo, float* output, int next);
     template <bool kLimitsKnown>
     void computeMovingChunk(const SweepSegments& table, const float* input, const float* lfo,
                             float* output, int frames, int next);
@@ -470,43 +469,6 @@ void SignalPath::smooth(SmoothedSignals& signals, int frames) {
     lanes.to(smoothers, engage);
 }
 
-// A whole chunk smoothed where it runs, its sweep limits and engage amount at
-// rest. Each smoothing step waits on the one before, so the loop waits here
-// only for the frames of its first part: the coefficients, which wait on no
-// smoother, run beside their smoothing, the first part of the loop beside
-// the smoothing of the rest, and the rest of the loop beside the next
-// chunk's.
-inline void SignalPath::computeSmoothedChunk(const float* input, const float* lfo, float* output,
-                                             int frames, int next) {
-    SmoothedSignals& r = fSmoothed[fCurrent];
-    SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
-    Signal a, c, o;
-    constexpr int split = kFirstLoopPart;
-    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
-    d_stepLanes<true>(lanes, r, 0, split);
-    FeedbackLoop::segmentCoefficients(loop.restingPowers(smoothers.low, smoothers.high), lfo,
-                                      c.frames(), frames);
-    if (fCutHeld)
-        loop.holdPoles(smoothers.cut, a, frames);
-    else
-        loop.highPassPoles(r.cut, a, 0, split);
-    const LoopGain gain{a.frames(), r.fb.frames()};
-    ChunkLoop chunk(*loop.processor, input);
-    chunk.part(a.frames(), gain, c, o, 0, split, TwoStepsBeside{lanes, r, split, frames});
-    lanes.to(smoothers, engage);
-    if (!fCutHeld)
-        loop.highPassPoles(r.cut, a, split, frames);
-    const int ahead = next > 0 && !atRest() ? next : 0;
-    chunk.part(a.frames(), gain, c, o, split, frames,
-               TwoStepsBeside{lanes, nextSignals, -2 * split, ahead});
-    d_stepLanes<true>(lanes, nextSignals, 2 * (frames - split), ahead);
-    lanes.to(smoothers, engage);
-    chunk.finish(o, frames);
-    d_mixOutput(input, o, r.dry.frames(), r.wet.frames(), Held{engage.amount}, output, frames);
-    fSmoothedAhead = ahead;
-    fCurrent = 1 - fCurrent;
-}
-
 // The smoothing of a chunk whose sweep limits and engage amount are at rest,
 // with the coefficients of each short call's worth of frames after their
 // steps: they do not wait on the smoothers, so they run while the chain of
@@ -561,7 +523,7 @@ void SignalPath::computeMovingChunkAs(const SweepSegments& table, const float* i
     // smoothing.
     const bool smoothedHere = fSmoothedAhead != frames;
     if (kRestHeld && smoothedHere && frames == kChunk) {
-        computeSmoothedChunk(input, lfo, output, frames, next);
+        computeSmoothedChunk(input, lfo, output, next);
         return;
     }
     SmoothedSignals& r = fSmoothed[fCurrent];

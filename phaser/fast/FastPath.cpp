@@ -88,6 +88,46 @@ constexpr ShortCalls kShortCalls[3] = {kShortCallsKnowing<SignalPath::Known::Not
 
 } // namespace
 
+// A whole chunk smoothed where it runs, its sweep limits and engage amount at
+// rest. Each smoothing step waits on the one before, so the loop waits here
+// only for the frames of its first part: the coefficients, which wait on no
+// smoother, run beside their smoothing, the first part of the loop beside
+// the smoothing of the rest, and the rest of the loop beside the next
+// chunk's. Out of line, and made for AVX2 too as the long call is: inlined,
+// its two loops would change how the compiler lays out the long call's other
+// paths, the held chunks among them.
+ORVEL_ALSO_FOR_AVX2 __attribute__((flatten, noinline)) void
+SignalPath::computeSmoothedChunk(const float* input, const float* lfo, float* output, int next) {
+    constexpr int frames = kChunk;
+    SmoothedSignals& r = fSmoothed[fCurrent];
+    SmoothedSignals& nextSignals = fSmoothed[1 - fCurrent];
+    Signal a, c, o;
+    constexpr int split = kFirstLoopPart;
+    SmootherLanes lanes = SmootherLanes::from(smoothers, engage);
+    d_stepLanes<true>(lanes, r, 0, split);
+    FeedbackLoop::segmentCoefficients(loop.restingPowers(smoothers.low, smoothers.high), lfo,
+                                      c.frames(), frames);
+    if (fCutHeld)
+        loop.holdPoles(smoothers.cut, a, frames);
+    else
+        loop.highPassPoles(r.cut, a, 0, split);
+    const LoopGain gain{a.frames(), r.fb.frames()};
+    ChunkLoop chunk(*loop.processor, input);
+    chunk.part(a.frames(), gain, c, o, 0, split, TwoStepsBeside{lanes, r, split, frames});
+    lanes.to(smoothers, engage);
+    if (!fCutHeld)
+        loop.highPassPoles(r.cut, a, split, frames);
+    const int ahead = next > 0 && !atRest() ? next : 0;
+    chunk.part(a.frames(), gain, c, o, split, frames,
+               TwoStepsBeside{lanes, nextSignals, -2 * split, ahead});
+    d_stepLanes<true>(lanes, nextSignals, 2 * (frames - split), ahead);
+    lanes.to(smoothers, engage);
+    chunk.finish(o, frames);
+    d_mixOutput(input, o, r.dry.frames(), r.wet.frames(), Held{engage.amount}, output, frames);
+    fSmoothedAhead = ahead;
+    fCurrent = 1 - fCurrent;
+}
+
 // Out of line, as every clone is: compute stays small, and a short call pays
 // nothing for the long call's working storage.
 ORVEL_ALSO_FOR_AVX2 __attribute__((flatten)) void
