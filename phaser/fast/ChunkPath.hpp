@@ -5,7 +5,10 @@
 // feedback loop with the DC blocker inside it, the loop guard, the mix) and
 // stored back. Beside the plain order it keeps what saves time and changes no
 // value: chunks whose smoothers are at rest work out what depends on them
-// once; a moving chunk's smoothing of the next chunk runs beside its loop.
+// once; a moving chunk's smoothing of the next chunk runs beside its loop,
+// and a whole chunk smoothed where it runs starts its loop after a part of
+// its smoothing, the rest beside it (SignalPath::computeSmoothedChunk, in
+// fast/FastPath.cpp).
 // Frames whose sweep limits are at rest take the coefficient in its segment
 // form (fast/SweepPowers.hpp), within rounding of the plain one.
 // Included by the fast path's unit alone (fast/FastPath.cpp).
