@@ -36,6 +36,8 @@ struct mydsp final : public BasicDsp {
     // The parameter as the processing uses it: limited to its range, the
     // colour as it is.
     float usedValue(uint32_t index) const;
+    // The call values of the parameters set since the last call; a call
+    // runs it only when one was (changedParameters not 0).
     void refreshCallValues();
     bool stateIsFinite() const;
 
@@ -98,7 +100,7 @@ constexpr Field kParameterFields[] = {&mydsp::bypass,        &mydsp::color,
 static_assert(std::size(kParameterFields) == kBypassMeter + 1,
               "one output parameter after the inputs");
 
-// Inline, as the rest of a call's way in: every call runs these.
+// Inline, as the rest of a call's way in.
 
 inline float mydsp::usedValue(uint32_t index) const {
     const float value = this->*kParameterFields[index];
@@ -106,8 +108,6 @@ inline float mydsp::usedValue(uint32_t index) const {
 }
 
 inline void mydsp::refreshCallValues() {
-    if (changedParameters == 0)
-        return;
     callValues.refresh(std::exchange(changedParameters, 0u), {smoothPole, smoothGain, depthGain},
                        *mixGains, [this](uint32_t index) { return usedValue(index); });
 }
